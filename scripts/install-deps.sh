@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs, with apt-get, whatever the build, the tests and the main job need and is missing.
+# Run as root on Debian 12.
+set -euo pipefail
+
+packages=(
+    g++ cmake ninja-build pkgconf binutils file
+    qt6-base-dev libtbb-dev libpng-dev
+    libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
+    fonts-dejavu-core
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if ((${#missing[@]})); then
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The CUDA toolkit is not a Debian package here; without nvcc the build keeps the software
+# GPU and the CPU path.
+if ! command -v nvcc >/dev/null && [ -x /usr/local/cuda/bin/nvcc ]; then
+    echo "Found the CUDA toolkit at /usr/local/cuda"
+fi
