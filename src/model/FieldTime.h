@@ -1,0 +1,19 @@
+#pragma once
+// The time at which a render pass evaluates parameters: the field that comes second in time
+// is evaluated half a frame later than the first.
+#include <cstdint>
+
+enum FieldMode : std::int32_t { kFieldFirst = 0, kFieldSecond = 1, kFieldProgressive = 2 };
+enum VideoType : std::int32_t {
+    kVideoEvenFieldFirst = 0,
+    kVideoOddFieldFirst = 1,
+    kVideoProgressive = 2,
+};
+
+inline double FieldTime(std::int32_t frame, std::int32_t fieldMode, std::int32_t videoType) {
+    double x = static_cast<double>(frame);
+    if ((videoType == kVideoEvenFieldFirst && fieldMode == kFieldSecond) ||
+        (videoType == kVideoOddFieldFirst && fieldMode == kFieldFirst))
+        x += 0.5;
+    return x;
+}
