@@ -1,0 +1,23 @@
+#pragma once
+// The process's GPU device. The real device is chosen at first use; tests and benchmarks put the
+// software device in place through the seam before anything touches the GPU.
+#include "gpu/DeviceApi.h"
+
+#include <memory>
+
+namespace gpu {
+
+DeviceApi& Device();
+
+// Test seam: `device` serves every later call. Refused (false) once the device was used.
+bool SetDeviceForTesting(std::unique_ptr<DeviceApi> device);
+
+// Queues `kernel` with `args` (its argument record) on `stream`; the launch result is returned
+// for callers that want it (the image operations leave errors to the next synchronisation).
+template <class Args>
+int LaunchKernel(const KernelInfo& kernel, Dim3 grid, Dim3 block, StreamHandle stream,
+                 const Args& args) {
+    return Device().LaunchKernel(kernel, grid, block, 0, stream, &args);
+}
+
+} // namespace gpu
