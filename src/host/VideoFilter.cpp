@@ -2,8 +2,11 @@
 
 #include "host/PlugInStrings.h"
 #include "host/abi/HvxIdentifiers.h"
+#include "log/Log.h"
 #include "platform/Resources.h"
 
+#include <cstdint>
+#include <limits>
 #include <new>
 
 namespace {
@@ -121,12 +124,38 @@ HRESULT CVideoFilter::SetHost(IHvxHostServices* host) {
     return S_OK;
 }
 
+void CVideoFilter::CopyParameterTo(CVideoFilterParameter& destination) const {
+    platform::CriticalSectionLock hold(parameterLock_);
+    parameter_.CopyTo(destination);
+}
+
+void CVideoFilter::SetParameterFrom(const CVideoFilterParameter& source) {
+    platform::CriticalSectionLock hold(parameterLock_);
+    source.CopyTo(parameter_);
+}
+
 HRESULT CVideoFilter::Unpack(IHvxPackage* package) {
-    (void)package;
+    if (!package) {
+        LogWrite("!pParameter @VF:Unpack", "E", __LINE__);
+        return E_POINTER;
+    }
+    const void* buffer = package->GetBuffer();
+    if (!buffer) {
+        LogWrite("GetBuf @VF:Unpack NG", "E", __LINE__);
+        return E_OUTOFMEMORY;
+    }
+    const std::uint32_t size = package->GetSize();
+    platform::CriticalSectionLock hold(parameterLock_);
+    if (!parameter_.Unpack(static_cast<const std::uint8_t*>(buffer), size)) {
+        LogWrite1(static_cast<std::int32_t>(size), "Unpack @VF:Unpack NG", "E", __LINE__);
+        return E_FAIL;
+    }
     return S_OK;
 }
 
 HRESULT CVideoFilter::InitDefaults() {
+    platform::CriticalSectionLock hold(parameterLock_);
+    parameter_.SetDefaultRecord();
     return S_OK;
 }
 
@@ -150,10 +179,41 @@ std::int32_t CVideoFilter::IsDialogHidden() {
     return 1;
 }
 
-HRESULT CVideoFilter::CreatePck(IHvxPackage** out, std::int64_t, std::int64_t) {
-    if (!out)
+HRESULT CVideoFilter::CreatePck(IHvxPackage** out, std::int64_t a, std::int64_t b) {
+    if (!out) {
+        LogWrite("!pp @VF:CreatePck", "E", __LINE__);
         return E_POINTER;
-    return E_FAIL;
+    }
+    *out = nullptr;
+    if (!host_) {
+        LogWrite("!m_p @VF:CreatePck", "E", __LINE__);
+        return E_PENDING;
+    }
+    ComPtr<IHvxPackage> package;
+    HRESULT hr = host_->CreatePackage(package.Out(), a, b);
+    if (Succeeded(hr) && !package)
+        hr = E_FAIL;
+    if (Failed(hr)) {
+        LogWrite1(hr, "CreateM @VF:CreatePck NG", "E", __LINE__);
+        return hr;
+    }
+
+    platform::CriticalSectionLock hold(parameterLock_);
+    const std::size_t size = parameter_.GetPackedSize();
+    // The package's size is a 32-bit count.
+    void* buffer = size <= std::numeric_limits<std::uint32_t>::max()
+                       ? package->Allocate(static_cast<std::uint32_t>(size), nullptr)
+                       : nullptr;
+    if (!buffer) {
+        LogWrite1(static_cast<std::int32_t>(size), "Alc @VF:CreatePck NG", "E", __LINE__);
+        return E_OUTOFMEMORY;
+    }
+    if (!parameter_.Pack(static_cast<std::uint8_t*>(buffer), size)) {
+        LogWrite1(static_cast<std::int32_t>(size), "CreatePPrm @VF:CreatePck NG", "E", __LINE__);
+        return E_FAIL;
+    }
+    *out = package.Detach();
+    return S_OK;
 }
 
 // The render calls arrive with the render engine.

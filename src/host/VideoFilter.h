@@ -5,7 +5,9 @@
 #include "host/abi/IHvxPlugInInfo.h"
 #include "host/abi/IHvxPlugInRenderer.h"
 #include "host/abi/IHvxPlugInVideoFilter.h"
+#include "model/VideoFilterParameter.h"
 #include "platform/ComPtr.h"
+#include "platform/CriticalSection.h"
 #include "platform/ModuleLock.h"
 #include "platform/RefCount.h"
 
@@ -66,12 +68,22 @@ public:
     bool IsInstance() const { return isInstance_ != 0; }
     std::uint64_t HostContext() const { return hostContext_; }
 
+    // The instance's parameter record. The settings window replaces it on the user-interface
+    // thread while render threads read it, so both sides hold ParameterLock() around any use
+    // of Parameter(); the copy helpers take it themselves.
+    platform::CriticalSection& ParameterLock() const { return parameterLock_; }
+    CVideoFilterParameter& Parameter() { return parameter_; }
+    void CopyParameterTo(CVideoFilterParameter& destination) const;
+    void SetParameterFrom(const CVideoFilterParameter& source);
+
 private:
     CVideoFilter() = default;
 
     std::int32_t isInstance_ = 0;
     ComPtr<IHvxHostServices> host_;
     std::uint64_t hostContext_ = 0;
+    mutable platform::CriticalSection parameterLock_;
+    CVideoFilterParameter parameter_;
     RefCount refs_;
     platform::ScopedModuleLock moduleLock_;
 };
