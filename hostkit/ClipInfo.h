@@ -1,0 +1,34 @@
+#pragma once
+// The editor's information about the clip the filter sits on: its frame rate and range.
+#include "host/abi/IHvxClipInfo.h"
+#include "hostkit/HostObject.h"
+#include "platform/ComPtr.h"
+
+#include <cstdint>
+#include <mutex>
+
+namespace hostkit {
+class ClipInfo final : public HostObject<IHvxClipInfo, hvx::IID_IHvxClipInfo> {
+public:
+    // 30/1, frames 0 to 299.
+    static ComPtr<ClipInfo> Create();
+
+    // IHvxClipInfo
+    HRESULT GetClipRange(std::int32_t zero, std::int32_t* rate, std::int32_t* inFrame,
+                         std::int32_t* outFrame, std::int32_t zero2) override;
+
+    // Host side.
+    void SetClipRange(std::int32_t rateNumerator, std::int32_t rateDenominator,
+                      std::int32_t inFrame, std::int32_t outFrame);
+    void SetResult(HRESULT result);
+
+private:
+    ClipInfo() = default;
+
+    mutable std::mutex mutex_;
+    std::int32_t rate_[2] = {30, 1};
+    std::int32_t in_ = 0;
+    std::int32_t out_ = 299;
+    HRESULT result_ = S_OK;
+};
+} // namespace hostkit

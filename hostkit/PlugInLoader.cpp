@@ -1,0 +1,104 @@
+#include "hostkit/PlugInLoader.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace hostkit {
+namespace {
+constexpr const char* kPlugInFileName = "VantorelMotionFX.hvp";
+}
+
+PlugInLoader::PlugInLoader() : PlugInLoader(HostServices::Create()) {}
+
+PlugInLoader::PlugInLoader(ComPtr<HostServices> host)
+    : host_(host ? std::move(host) : HostServices::Create()) {}
+
+PlugInLoader::~PlugInLoader() {
+    Unload();
+}
+
+bool PlugInLoader::Load(const std::string& path) {
+    return Open(path) && Start();
+}
+
+bool PlugInLoader::Open(const std::string& path) {
+    Unload();
+    error_.clear();
+    if (!library_.Open(path)) {
+        error_ = "cannot load " + path + ": " + library_.LastError();
+        return false;
+    }
+    startup_ = library_.Function<HvxStartupFn>(kHvxStartupSymbol);
+    shutdown_ = library_.Function<HvxShutdownFn>(kHvxShutdownSymbol);
+    if (!startup_ || !shutdown_) {
+        error_ = path + " is not a plug-in: " + library_.LastError();
+        startup_ = nullptr;
+        shutdown_ = nullptr;
+        library_.Close();
+        return false;
+    }
+    return true;
+}
+
+bool PlugInLoader::Start() {
+    if (!startup_) {
+        error_ = "no plug-in module is open";
+        return false;
+    }
+    startupResult_ = startup_(host_.Get());
+    if (startupResult_ != 1) {
+        error_ = "Startup returned " + std::to_string(startupResult_);
+        return false;
+    }
+    info_ = host_->Registry().First();
+    if (!info_) {
+        error_ = "Startup registered no plug-in";
+        return false;
+    }
+    return true;
+}
+
+bool PlugInLoader::Unload() {
+    if (!library_.IsOpen())
+        return true;
+    if (shutdown_ && startupResult_ >= 0)
+        shutdown_();
+    info_.Reset();
+    host_->Registry().Clear();
+    startup_ = nullptr;
+    shutdown_ = nullptr;
+    startupResult_ = -1;
+    // Every plug-in object holds the host; anything above our own reference is still alive
+    // and would call into unmapped code after dlclose.
+    if (host_->References() > 1) {
+        error_ = "plug-in objects are still alive; the module stays loaded";
+        // Deliberately never closed: the module must outlive its objects.
+        new platform::DynamicLibrary(std::move(library_));
+        return false;
+    }
+    library_.Close();
+    return true;
+}
+
+PlugInLoader::Instance PlugInLoader::CreateInstance(IHvxPackage* package,
+                                                    std::uint64_t hostContext) {
+    Instance instance;
+    if (!info_) {
+        instance.result = E_PENDING;
+        return instance;
+    }
+    instance.result = info_->CreateInstance(package, hostContext, instance.renderer.Out());
+    return instance;
+}
+
+std::string PlugInLoader::DefaultPlugInPath() {
+    if (const char* dir = std::getenv("VMFX_BIN_DIR"); dir && *dir)
+        return (std::filesystem::path(dir) / kPlugInFileName).string();
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error)
+        return (self.parent_path() / kPlugInFileName).string();
+    return kPlugInFileName;
+}
+} // namespace hostkit
