@@ -26,10 +26,10 @@ template <class Key, class Less> void SortKeys(std::vector<Key>& keys, Less less
     }
 }
 
-// Positions read from packages may be NaN; ordering them after every number keeps the
-// comparison a strict weak order.
+// Positions read from packages may be NaN. Ordering them before every number keeps the
+// comparison a strict weak order, and such a key never counts as the latest.
 inline bool ExactFrameLess(double a, double b) {
-    if (std::isnan(a))
+    if (std::isnan(b))
         return false;
-    return std::isnan(b) || a < b;
+    return std::isnan(a) || a < b;
 }
