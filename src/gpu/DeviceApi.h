@@ -134,8 +134,8 @@ public:
     virtual int DestroyTexture(TextureHandle texture) = 0;
 
     // Queues one kernel; `args` points to the kernel's argument record of kernel.argsSize bytes.
-    virtual int LaunchKernel(const KernelInfo& kernel, Dim3 grid, Dim3 block,
-                             unsigned sharedBytes, StreamHandle stream, const void* args) = 0;
+    virtual int LaunchKernel(const KernelInfo& kernel, Dim3 grid, Dim3 block, unsigned sharedBytes,
+                             StreamHandle stream, const void* args) = 0;
 };
 
 } // namespace gpu

@@ -27,7 +27,8 @@ struct Texel4 {
 };
 
 inline const TextureRecord* ResolveTexture(TextureHandle handle) {
-    const auto* record = reinterpret_cast<const TextureRecord*>(static_cast<std::uintptr_t>(handle));
+    const auto* record =
+        reinterpret_cast<const TextureRecord*>(static_cast<std::uintptr_t>(handle));
     return record && record->magic == kTextureMagic ? record : nullptr;
 }
 
@@ -51,7 +52,8 @@ inline int ClampIndex(int i, int size) {
 inline Texel4 ReadTexel(const TextureDesc& d, int i, int j) {
     i = ClampIndex(i, d.width);
     j = ClampIndex(j, d.height);
-    const auto* row = static_cast<const std::uint8_t*>(d.base) + static_cast<std::size_t>(j) * d.pitchBytes;
+    const auto* row =
+        static_cast<const std::uint8_t*>(d.base) + static_cast<std::size_t>(j) * d.pitchBytes;
     const bool normalize = d.readMode == TextureReadMode::kNormalizedFloat;
     Texel4 t;
     switch (d.format) {

@@ -1,0 +1,776 @@
+#include "gpu/SimDevice.h"
+
+#include "gpu/KernelInfo.h"
+#include "gpu/SimTexture.h"
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+
+namespace gpu {
+namespace {
+constexpr int kOpCount = static_cast<int>(DeviceOp::kCount);
+constexpr const char* kDriverEntries[] = {
+    "cuInit",           "cuDriverGetVersion", "cuDeviceGet",         "cuCtxCreate_v2",
+    "cuCtxPushCurrent", "cuCtxPopCurrent",    "cuCtxPushCurrent_v2", "cuCtxPopCurrent_v2",
+};
+
+std::size_t RoundUp(std::size_t value, std::size_t multiple) {
+    return (value + multiple - 1) / multiple * multiple;
+}
+
+std::size_t ElementBytes(TextureFormat format) {
+    switch (format) {
+    case TextureFormat::kUnsigned8x4:
+    case TextureFormat::kFloat32x1:
+        return 4;
+    case TextureFormat::kUnsigned8x1:
+        return 1;
+    case TextureFormat::kFloat32x4:
+        return 16;
+    }
+    return 4;
+}
+
+struct SimEvent {
+    std::uint64_t recorded = 0;
+    std::uint64_t completed = 0;
+};
+
+// One in-order queue with its worker thread.
+class SimStream {
+public:
+    SimStream() : worker_([this] { Run(); }) {}
+    ~SimStream() {
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            stop_ = true;
+        }
+        workCv_.notify_all();
+        worker_.join();
+    }
+
+    void Enqueue(std::function<void()> item) {
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            queue_.push_back(std::move(item));
+        }
+        workCv_.notify_one();
+    }
+    void WaitIdle() {
+        std::unique_lock<std::mutex> hold(lock_);
+        idleCv_.wait(hold, [this] { return queue_.empty() && !busy_; });
+    }
+    bool Idle() {
+        std::lock_guard<std::mutex> hold(lock_);
+        return queue_.empty() && !busy_;
+    }
+
+private:
+    void Run() {
+        std::unique_lock<std::mutex> hold(lock_);
+        for (;;) {
+            workCv_.wait(hold, [this] { return stop_ || !queue_.empty(); });
+            if (queue_.empty())
+                return; // stopping, and everything queued has run
+            std::function<void()> item = std::move(queue_.front());
+            queue_.pop_front();
+            busy_ = true;
+            hold.unlock();
+            item();
+            hold.lock();
+            busy_ = false;
+            if (queue_.empty())
+                idleCv_.notify_all();
+        }
+    }
+
+    std::mutex lock_;
+    std::condition_variable workCv_;
+    std::condition_variable idleCv_;
+    std::deque<std::function<void()>> queue_;
+    bool busy_ = false;
+    bool stop_ = false;
+    std::thread worker_; // last: starts once the rest is constructed
+};
+
+struct Fault {
+    bool active = false;
+    int nth = 0;
+    int error = 0;
+    bool fromNthOn = false;
+};
+} // namespace
+
+struct SimDevice::Impl {
+    explicit Impl(Config c) : config(std::move(c)) {}
+
+    Config config;
+    std::array<std::atomic<int>, kOpCount> calls{};
+    std::mutex faultLock;
+    std::array<Fault, kOpCount> faults{};
+
+    std::mutex driverLock;
+    bool driverOpened = false;
+    bool driverInitialized = false;
+    std::vector<std::unique_ptr<int>> contexts;
+    std::map<std::thread::id, std::vector<DriverContext>> currentContexts;
+
+    std::mutex memoryLock;
+    std::map<std::uintptr_t, std::size_t> deviceBlocks;
+    std::map<std::uintptr_t, std::size_t> hostBlocks;
+    std::size_t deviceBytes = 0;
+    std::size_t hostBytes = 0;
+
+    std::mutex objectLock;
+    std::map<SimStream*, std::unique_ptr<SimStream>> streams;
+    std::map<SimEvent*, std::shared_ptr<SimEvent>> events;
+    std::map<sim::TextureRecord*, std::unique_ptr<sim::TextureRecord>> textures;
+    std::vector<std::unique_ptr<sim::TextureRecord>> retiredTextures;
+
+    std::mutex eventLock;
+    std::condition_variable eventCv;
+
+    std::atomic<long long> threadsRun{0};
+
+    // Counts the call; true (with the error) when a fault is due.
+    bool Faulted(DeviceOp op, int* error) {
+        const int index = static_cast<int>(op);
+        const int count = ++calls[index];
+        std::lock_guard<std::mutex> hold(faultLock);
+        const Fault& fault = faults[index];
+        if (fault.active && (count == fault.nth || (fault.fromNthOn && count > fault.nth))) {
+            *error = fault.error;
+            return true;
+        }
+        return false;
+    }
+
+    SimStream* FindStream(StreamHandle handle) {
+        std::lock_guard<std::mutex> hold(objectLock);
+        auto it = streams.find(static_cast<SimStream*>(handle));
+        return it == streams.end() ? nullptr : it->second.get();
+    }
+    std::shared_ptr<SimEvent> FindEvent(EventHandle handle) {
+        std::lock_guard<std::mutex> hold(objectLock);
+        auto it = events.find(static_cast<SimEvent*>(handle));
+        return it == events.end() ? nullptr : it->second;
+    }
+    // True when [p, p + bytes) lies inside one device allocation.
+    bool InDeviceMemory(const void* p, std::size_t bytes) {
+        const auto address = reinterpret_cast<std::uintptr_t>(p);
+        std::lock_guard<std::mutex> hold(memoryLock);
+        auto it = deviceBlocks.upper_bound(address);
+        if (it == deviceBlocks.begin())
+            return false;
+        --it;
+        return address >= it->first && address - it->first <= it->second &&
+               bytes <= it->second - (address - it->first);
+    }
+    void WaitAllStreams() {
+        std::vector<SimStream*> all;
+        {
+            std::lock_guard<std::mutex> hold(objectLock);
+            for (auto& entry : streams)
+                all.push_back(entry.first);
+        }
+        for (SimStream* stream : all)
+            stream->WaitIdle();
+    }
+    bool AllStreamsIdle() {
+        std::lock_guard<std::mutex> hold(objectLock);
+        for (auto& entry : streams)
+            if (!entry.second->Idle())
+                return false;
+        return true;
+    }
+    void PurgeRetiredTexturesWhenIdle() {
+        if (!AllStreamsIdle())
+            return;
+        std::lock_guard<std::mutex> hold(objectLock);
+        for (auto& record : retiredTextures)
+            record->magic = 0;
+        retiredTextures.clear();
+    }
+};
+
+SimDevice::SimDevice() : SimDevice(Config{}) {}
+SimDevice::SimDevice(Config config) : impl_(std::make_unique<Impl>(std::move(config))) {}
+
+SimDevice::~SimDevice() {
+    {
+        std::lock_guard<std::mutex> hold(impl_->objectLock);
+        impl_->streams.clear(); // each drains its queue and joins its worker
+    }
+    for (auto& entry : impl_->deviceBlocks)
+        std::free(reinterpret_cast<void*>(entry.first));
+    for (auto& entry : impl_->hostBlocks)
+        std::free(reinterpret_cast<void*>(entry.first));
+}
+
+void SimDevice::InjectFault(DeviceOp op, int nth, int error, bool fromNthOn) {
+    std::lock_guard<std::mutex> hold(impl_->faultLock);
+    impl_->faults[static_cast<int>(op)] = Fault{true, nth, error, fromNthOn};
+}
+
+void SimDevice::ClearFaults() {
+    std::lock_guard<std::mutex> hold(impl_->faultLock);
+    impl_->faults = {};
+}
+
+int SimDevice::CallCount(DeviceOp op) const {
+    return impl_->calls[static_cast<int>(op)].load();
+}
+
+int SimDevice::TotalCalls() const {
+    int total = 0;
+    for (const auto& count : impl_->calls)
+        total += count.load();
+    return total;
+}
+
+std::size_t SimDevice::DeviceBytesInUse() const {
+    std::lock_guard<std::mutex> hold(impl_->memoryLock);
+    return impl_->deviceBytes;
+}
+std::size_t SimDevice::HostBytesInUse() const {
+    std::lock_guard<std::mutex> hold(impl_->memoryLock);
+    return impl_->hostBytes;
+}
+int SimDevice::LiveStreams() const {
+    std::lock_guard<std::mutex> hold(impl_->objectLock);
+    return static_cast<int>(impl_->streams.size());
+}
+int SimDevice::LiveEvents() const {
+    std::lock_guard<std::mutex> hold(impl_->objectLock);
+    return static_cast<int>(impl_->events.size());
+}
+int SimDevice::LiveTextures() const {
+    std::lock_guard<std::mutex> hold(impl_->objectLock);
+    return static_cast<int>(impl_->textures.size());
+}
+long long SimDevice::ThreadsRun() const {
+    return impl_->threadsRun.load();
+}
+void SimDevice::WaitIdle() {
+    impl_->WaitAllStreams();
+}
+
+// ---- driver --------------------------------------------------------------------------------
+
+int SimDevice::DriverOpen() {
+    int error = 0;
+    if (impl_->Faulted(DeviceOp::kDriverOpen, &error))
+        return error;
+    if (!impl_->config.driverPresent)
+        return ENOENT;
+    std::lock_guard<std::mutex> hold(impl_->driverLock);
+    impl_->driverOpened = true;
+    return 0;
+}
+
+int SimDevice::DriverFindEntry(const char* name) {
+    int error = 0;
+    if (impl_->Faulted(DeviceOp::kDriverFindEntry, &error))
+        return error;
+    {
+        std::lock_guard<std::mutex> hold(impl_->driverLock);
+        if (!impl_->driverOpened || !name)
+            return EINVAL;
+    }
+    for (const std::string& missing : impl_->config.missingEntries)
+        if (missing == name)
+            return ENOENT;
+    for (const char* entry : kDriverEntries)
+        if (std::strcmp(entry, name) == 0)
+            return 0;
+    return ENOENT;
+}
+
+int SimDevice::DriverInit(unsigned flags) {
+    int error = 0;
+    if (impl_->Faulted(DeviceOp::kDriverInit, &error))
+        return error;
+    if (flags != 0)
+        return kDriverErrorInvalidValue;
+    std::lock_guard<std::mutex> hold(impl_->driverLock);
+    impl_->driverInitialized = true;
+    return kDriverSuccess;
+}
+
+int SimDevice::DriverGetVersion(int* version) {
+    int error = 0;
+    if (impl_->Faulted(DeviceOp::kDriverGetVersion, &error))
+        return error;
+    if (!version)
+        return kDriverErrorInvalidValue;
+    *version = impl_->config.driverVersion;
+    return kDriverSuccess;
+}
+
+int SimDevice::DeviceGet(DriverDevice* device, int ordinal) {
+    int error = 0;
+    if (impl_->Faulted(DeviceOp::kDeviceGet, &error))
+        return error;
+    std::lock_guard<std::mutex> hold(impl_->driverLock);
+    if (!impl_->driverInitialized)
+        return kDriverErrorNotInitialized;
+    if (!device)
+        return kDriverErrorInvalidValue;
+    if (ordinal < 0 || ordinal >= impl_->config.deviceCount)
+        return kDriverErrorInvalidDevice;
+    *device = ordinal;
+    return kDriverSuccess;
+}
+
+int SimDevice::CtxCreate(DriverContext* context, unsigned, DriverDevice device) {
+    int error = 0;
+    if (impl_->Faulted(DeviceOp::kCtxCreate, &error))
+        return error;
+    std::lock_guard<std::mutex> hold(impl_->driverLock);
+    if (!impl_->driverInitialized)
+        return kDriverErrorNotInitialized;
+    if (!context)
+        return kDriverErrorInvalidValue;
+    if (device < 0 || device >= impl_->config.deviceCount)
+        return kDriverErrorInvalidDevice;
+    impl_->contexts.push_back(std::make_unique<int>(device));
+    *context = impl_->contexts.back().get();
+    // A new context becomes current on the creating thread, as the driver's does.
+    impl_->currentContexts[std::this_thread::get_id()].push_back(*context);
+    return kDriverSuccess;
+}
+
+int SimDevice::CtxPushCurrent(DriverContext context) {
+    int error = 0;
+    if (impl_->Faulted(DeviceOp::kCtxPushCurrent, &error))
+        return error;
+    std::lock_guard<std::mutex> hold(impl_->driverLock);
+    const bool known = std::any_of(impl_->contexts.begin(), impl_->contexts.end(),
+                                   [&](const auto& c) { return c.get() == context; });
+    if (!known)
+        return kDriverErrorInvalidContext;
+    impl_->currentContexts[std::this_thread::get_id()].push_back(context);
+    return kDriverSuccess;
+}
+
+int SimDevice::CtxPopCurrent(DriverContext* context) {
+    int error = 0;
+    if (impl_->Faulted(DeviceOp::kCtxPopCurrent, &error))
+        return error;
+    std::lock_guard<std::mutex> hold(impl_->driverLock);
+    auto& stack = impl_->currentContexts[std::this_thread::get_id()];
+    if (stack.empty())
+        return kDriverErrorInvalidContext;
+    if (context)
+        *context = stack.back();
+    stack.pop_back();
+    return kDriverSuccess;
+}
+
+// ---- device query ---------------------------------------------------------------------------
+
+int SimDevice::GetDeviceCount(int* count) {
+    int error = 0;
+    if (impl_->Faulted(DeviceOp::kGetDeviceCount, &error))
+        return error;
+    if (!count)
+        return kDeviceErrorInvalidValue;
+    *count = impl_->config.deviceCount;
+    return kDeviceSuccess;
+}
+
+int SimDevice::GetDeviceProperties(DeviceProperties* properties, int device) {
+    int error = 0;
+    if (impl_->Faulted(DeviceOp::kGetDeviceProperties, &error))
+        return error;
+    if (!properties)
+        return kDeviceErrorInvalidValue;
+    if (device < 0 || device >= impl_->config.deviceCount)
+        return kDeviceErrorInvalidDevice;
+    *properties = DeviceProperties{};
+    std::snprintf(properties->name, sizeof properties->name, "Software GPU");
+    properties->major = impl_->config.major;
+    properties->minor = impl_->config.minor;
+    properties->totalGlobalMem = impl_->config.memoryBytes;
+    properties->textureAlignment = kTextureAlignment;
+    properties->texturePitchAlignment = kTexturePitchAlignment;
+    properties->maxThreadsPerBlock = impl_->config.major >= 2 ? 1024 : 512;
+    return kDeviceSuccess;
+}
+
+// ---- streams and events --------------------------------------------------------------------
+
+int SimDevice::StreamCreate(StreamHandle* stream) {
+    int error = 0;
+    if (impl_->Faulted(DeviceOp::kStreamCreate, &error))
+        return error;
+    if (!stream)
+        return kDeviceErrorInvalidValue;
+    auto created = std::make_unique<SimStream>();
+    SimStream* raw = created.get();
+    std::lock_guard<std::mutex> hold(impl_->objectLock);
+    impl_->streams.emplace(raw, std::move(created));
+    *stream = raw;
+    return kDeviceSuccess;
+}
+
+int SimDevice::StreamDestroy(StreamHandle stream) {
+    int error = 0;
+    if (impl_->Faulted(DeviceOp::kStreamDestroy, &error))
+        return error;
+    std::unique_ptr<SimStream> owned;
+    {
+        std::lock_guard<std::mutex> hold(impl_->objectLock);
+        auto it = impl_->streams.find(static_cast<SimStream*>(stream));
+        if (it == impl_->streams.end())
+            return kDeviceErrorInvalidResourceHandle;
+        owned = std::move(it->second);
+        impl_->streams.erase(it);
+    }
+    owned.reset(); // runs what is queued, then ends the worker
+    return kDeviceSuccess;
+}
+
+int SimDevice::StreamSynchronize(StreamHandle stream) {
+    int error = 0;
+    if (impl_->Faulted(DeviceOp::kStreamSynchronize, &error))
+        return error;
+    SimStream* found = impl_->FindStream(stream);
+    if (!found)
+        return kDeviceErrorInvalidResourceHandle;
+    found->WaitIdle();
+    impl_->PurgeRetiredTexturesWhenIdle();
+    return kDeviceSuccess;
+}
+
+int SimDevice::StreamQuery(StreamHandle stream) {
+    int error = 0;
+    if (impl_->Faulted(DeviceOp::kStreamQuery, &error))
+        return error;
+    SimStream* found = impl_->FindStream(stream);
+    if (!found)
+        return kDeviceErrorInvalidResourceHandle;
+    return found->Idle() ? kDeviceSuccess : kDeviceErrorNotReady;
+}
+
+int SimDevice::StreamWaitEvent(StreamHandle stream, EventHandle event) {
+    int error = 0;
+    if (impl_->Faulted(DeviceOp::kStreamWaitEvent, &error))
+        return error;
+    SimStream* found = impl_->FindStream(stream);
+    std::shared_ptr<SimEvent> waited = impl_->FindEvent(event);
+    if (!found || !waited)
+        return kDeviceErrorInvalidResourceHandle;
+    std::uint64_t target = 0;
+    {
+        std::lock_guard<std::mutex> hold(impl_->eventLock);
+        target = waited->recorded;
+    }
+    Impl* impl = impl_.get();
+    found->Enqueue([impl, waited, target] {
+        std::unique_lock<std::mutex> hold(impl->eventLock);
+        impl->eventCv.wait(hold, [&] { return waited->completed >= target; });
+    });
+    return kDeviceSuccess;
+}
+
+int SimDevice::EventCreate(EventHandle* event, unsigned) {
+    int error = 0;
+    if (impl_->Faulted(DeviceOp::kEventCreate, &error))
+        return error;
+    if (!event)
+        return kDeviceErrorInvalidValue;
+    auto created = std::make_shared<SimEvent>();
+    std::lock_guard<std::mutex> hold(impl_->objectLock);
+    impl_->events.emplace(created.get(), created);
+    *event = created.get();
+    return kDeviceSuccess;
+}
+
+int SimDevice::EventDestroy(EventHandle event) {
+    int error = 0;
+    if (impl_->Faulted(DeviceOp::kEventDestroy, &error))
+        return error;
+    std::lock_guard<std::mutex> hold(impl_->objectLock);
+    // Work still queued keeps its own reference to the event.
+    return impl_->events.erase(static_cast<SimEvent*>(event)) ? kDeviceSuccess
+                                                              : kDeviceErrorInvalidResourceHandle;
+}
+
+int SimDevice::EventRecord(EventHandle event, StreamHandle stream) {
+    int error = 0;
+    if (impl_->Faulted(DeviceOp::kEventRecord, &error))
+        return error;
+    SimStream* found = impl_->FindStream(stream);
+    std::shared_ptr<SimEvent> recorded = impl_->FindEvent(event);
+    if (!found || !recorded)
+        return kDeviceErrorInvalidResourceHandle;
+    std::uint64_t generation = 0;
+    {
+        std::lock_guard<std::mutex> hold(impl_->eventLock);
+        generation = ++recorded->recorded;
+    }
+    Impl* impl = impl_.get();
+    found->Enqueue([impl, recorded, generation] {
+        {
+            std::lock_guard<std::mutex> hold(impl->eventLock);
+            recorded->completed = std::max(recorded->completed, generation);
+        }
+        impl->eventCv.notify_all();
+    });
+    return kDeviceSuccess;
+}
+
+int SimDevice::EventSynchronize(EventHandle event) {
+    int error = 0;
+    if (impl_->Faulted(DeviceOp::kEventSynchronize, &error))
+        return error;
+    std::shared_ptr<SimEvent> waited = impl_->FindEvent(event);
+    if (!waited)
+        return kDeviceErrorInvalidResourceHandle;
+    std::unique_lock<std::mutex> hold(impl_->eventLock);
+    const std::uint64_t target = waited->recorded;
+    impl_->eventCv.wait(hold, [&] { return waited->completed >= target; });
+    return kDeviceSuccess;
+}
+
+// ---- memory --------------------------------------------------------------------------------
+
+int SimDevice::HostAlloc(void** pointer, std::size_t bytes, unsigned) {
+    int error = 0;
+    if (impl_->Faulted(DeviceOp::kHostAlloc, &error))
+        return error;
+    if (!pointer || bytes == 0)
+        return kDeviceErrorInvalidValue;
+    void* allocated = std::aligned_alloc(4096, RoundUp(bytes, 4096));
+    if (!allocated)
+        return kDeviceErrorMemoryAllocation;
+    std::lock_guard<std::mutex> hold(impl_->memoryLock);
+    impl_->hostBlocks.emplace(reinterpret_cast<std::uintptr_t>(allocated), bytes);
+    impl_->hostBytes += bytes;
+    *pointer = allocated;
+    return kDeviceSuccess;
+}
+
+int SimDevice::FreeHost(void* pointer) {
+    int error = 0;
+    if (impl_->Faulted(DeviceOp::kFreeHost, &error))
+        return error;
+    if (!pointer)
+        return kDeviceSuccess;
+    {
+        std::lock_guard<std::mutex> hold(impl_->memoryLock);
+        auto it = impl_->hostBlocks.find(reinterpret_cast<std::uintptr_t>(pointer));
+        if (it == impl_->hostBlocks.end())
+            return kDeviceErrorInvalidValue;
+        impl_->hostBytes -= it->second;
+        impl_->hostBlocks.erase(it);
+    }
+    impl_
+        ->WaitAllStreams(); // freeing page-locked memory waits for the device, as the driver's does
+    std::free(pointer);
+    return kDeviceSuccess;
+}
+
+int SimDevice::MallocPitch(void** pointer, std::size_t* pitch, std::size_t widthBytes,
+                           std::size_t height) {
+    int error = 0;
+    if (impl_->Faulted(DeviceOp::kMallocPitch, &error))
+        return error;
+    if (!pointer || !pitch || widthBytes == 0 || height == 0)
+        return kDeviceErrorInvalidValue;
+    const std::size_t rowPitch = RoundUp(widthBytes, kPitchAlignment);
+    if (height > impl_->config.memoryBytes / rowPitch)
+        return kDeviceErrorMemoryAllocation;
+    const std::size_t bytes = rowPitch * height;
+    {
+        std::lock_guard<std::mutex> hold(impl_->memoryLock);
+        if (bytes > impl_->config.memoryBytes - impl_->deviceBytes)
+            return kDeviceErrorMemoryAllocation;
+        impl_->deviceBytes += bytes;
+    }
+    void* allocated = std::aligned_alloc(kPitchAlignment, bytes);
+    std::lock_guard<std::mutex> hold(impl_->memoryLock);
+    if (!allocated) {
+        impl_->deviceBytes -= bytes;
+        return kDeviceErrorMemoryAllocation;
+    }
+    // Fresh device memory is not cleared: pixels a kernel misses stay visible as garbage.
+    std::memset(allocated, 0xCD, bytes);
+    impl_->deviceBlocks.emplace(reinterpret_cast<std::uintptr_t>(allocated), bytes);
+    *pointer = allocated;
+    *pitch = rowPitch;
+    return kDeviceSuccess;
+}
+
+int SimDevice::Free(void* pointer) {
+    int error = 0;
+    if (impl_->Faulted(DeviceOp::kFree, &error))
+        return error;
+    if (!pointer)
+        return kDeviceSuccess;
+    {
+        std::lock_guard<std::mutex> hold(impl_->memoryLock);
+        auto it = impl_->deviceBlocks.find(reinterpret_cast<std::uintptr_t>(pointer));
+        if (it == impl_->deviceBlocks.end())
+            return kDeviceErrorInvalidValue;
+        impl_->deviceBytes -= it->second;
+        impl_->deviceBlocks.erase(it);
+    }
+    impl_->WaitAllStreams(); // the device is idle before its memory goes, as with the driver
+    std::free(pointer);
+    return kDeviceSuccess;
+}
+
+int SimDevice::Memcpy2DAsync(void* dst, std::size_t dstPitch, const void* src, std::size_t srcPitch,
+                             std::size_t widthBytes, std::size_t height, MemcpyKind kind,
+                             StreamHandle stream) {
+    int error = 0;
+    if (impl_->Faulted(DeviceOp::kMemcpy2DAsync, &error))
+        return error;
+    SimStream* found = impl_->FindStream(stream);
+    if (!found)
+        return kDeviceErrorInvalidResourceHandle;
+    if (kind != MemcpyKind::kHostToDevice && kind != MemcpyKind::kDeviceToHost)
+        return kDeviceErrorInvalidMemcpyDirection;
+    if (widthBytes > dstPitch || widthBytes > srcPitch)
+        return kDeviceErrorInvalidPitchValue;
+    if (widthBytes == 0 || height == 0)
+        return kDeviceSuccess;
+    if (!dst || !src)
+        return kDeviceErrorInvalidValue;
+    const std::size_t dstSpan = dstPitch * (height - 1) + widthBytes;
+    const std::size_t srcSpan = srcPitch * (height - 1) + widthBytes;
+    const bool ok = kind == MemcpyKind::kHostToDevice
+                        ? impl_->InDeviceMemory(dst, dstSpan) && !impl_->InDeviceMemory(src, 1)
+                        : impl_->InDeviceMemory(src, srcSpan) && !impl_->InDeviceMemory(dst, 1);
+    if (!ok)
+        return kDeviceErrorInvalidValue;
+    found->Enqueue([=] {
+        auto* to = static_cast<std::uint8_t*>(dst);
+        const auto* from = static_cast<const std::uint8_t*>(src);
+        for (std::size_t row = 0; row < height; ++row)
+            std::memcpy(to + row * dstPitch, from + row * srcPitch, widthBytes);
+    });
+    return kDeviceSuccess;
+}
+
+// ---- textures ------------------------------------------------------------------------------
+
+int SimDevice::CreateTexture2D(TextureHandle* texture, const TextureDesc& desc,
+                               std::size_t* offset) {
+    int error = 0;
+    if (impl_->Faulted(DeviceOp::kCreateTexture2D, &error))
+        return error;
+    if (!texture || !offset)
+        return kDeviceErrorInvalidValue;
+    *texture = 0;
+    *offset = 0;
+    const std::size_t element = ElementBytes(desc.format);
+    if (desc.width <= 0 || desc.height <= 0 || desc.width > 65536 || desc.height > 65536)
+        return kDeviceErrorInvalidValue;
+    const std::size_t rowBytes = static_cast<std::size_t>(desc.width) * element;
+    if (desc.pitchBytes < rowBytes || desc.pitchBytes % kTexturePitchAlignment != 0)
+        return kDeviceErrorInvalidPitchValue;
+    // Linear filtering returns floats only: 8-bit texels must be read normalised.
+    const bool eightBit =
+        desc.format == TextureFormat::kUnsigned8x4 || desc.format == TextureFormat::kUnsigned8x1;
+    if (eightBit && desc.filterMode == TextureFilterMode::kLinear &&
+        desc.readMode == TextureReadMode::kElementType)
+        return kDeviceErrorInvalidValue;
+    const std::size_t span = desc.pitchBytes * static_cast<std::size_t>(desc.height - 1) + rowBytes;
+    if (!impl_->InDeviceMemory(desc.base, span))
+        return kDeviceErrorInvalidValue;
+    *offset = reinterpret_cast<std::uintptr_t>(desc.base) % kTextureAlignment;
+    if (*offset != 0)
+        return kDeviceSuccess;
+    auto record = std::make_unique<sim::TextureRecord>();
+    record->desc = desc;
+    sim::TextureRecord* raw = record.get();
+    std::lock_guard<std::mutex> hold(impl_->objectLock);
+    impl_->textures.emplace(raw, std::move(record));
+    *texture = reinterpret_cast<std::uintptr_t>(raw);
+    return kDeviceSuccess;
+}
+
+int SimDevice::DestroyTexture(TextureHandle texture) {
+    int error = 0;
+    if (impl_->Faulted(DeviceOp::kDestroyTexture, &error))
+        return error;
+    {
+        std::lock_guard<std::mutex> hold(impl_->objectLock);
+        auto it = impl_->textures.find(
+            reinterpret_cast<sim::TextureRecord*>(static_cast<std::uintptr_t>(texture)));
+        if (it == impl_->textures.end())
+            return kDeviceErrorInvalidValue;
+        // Kernels still queued may read it: it goes once the device is idle.
+        impl_->retiredTextures.push_back(std::move(it->second));
+        impl_->textures.erase(it);
+    }
+    impl_->PurgeRetiredTexturesWhenIdle();
+    return kDeviceSuccess;
+}
+
+// ---- kernels -------------------------------------------------------------------------------
+
+int SimDevice::LaunchKernel(const KernelInfo& kernel, Dim3 grid, Dim3 block, unsigned sharedBytes,
+                            StreamHandle stream, const void* args) {
+    int error = 0;
+    if (impl_->Faulted(DeviceOp::kLaunchKernel, &error))
+        return error;
+    SimStream* found = impl_->FindStream(stream);
+    if (!found)
+        return kDeviceErrorInvalidResourceHandle;
+    const unsigned long long maxThreads = impl_->config.major >= 2 ? 1024 : 512;
+    const unsigned long long threads = static_cast<unsigned long long>(block.x) * block.y * block.z;
+    if (block.x == 0 || block.y == 0 || block.z == 0 || block.x > 1024 || block.y > 1024 ||
+        block.z > 64 || threads > maxThreads)
+        return kDeviceErrorInvalidConfiguration;
+    if (grid.x == 0 || grid.y == 0 || grid.z == 0 || grid.x > 0x7fffffffu || grid.y > 65535 ||
+        grid.z > 65535)
+        return kDeviceErrorInvalidConfiguration;
+    if (sharedBytes > 48 * 1024)
+        return kDeviceErrorInvalidValue;
+    if (!kernel.simBlock || (kernel.argsSize > 0 && !args))
+        return kDeviceErrorLaunchFailure;
+
+    auto record = std::make_shared<std::vector<std::uint64_t>>((kernel.argsSize + 7) / 8);
+    if (kernel.argsSize > 0)
+        std::memcpy(record->data(), args, kernel.argsSize);
+    const SimBlockFn run = kernel.simBlock;
+    Impl* impl = impl_.get();
+    found->Enqueue([=] {
+        const long long blocksPerPlane = static_cast<long long>(grid.x) * grid.y;
+        const long long blockCount = blocksPerPlane * grid.z;
+        tbb::parallel_for(tbb::blocked_range<long long>(0, blockCount),
+                          [&](const tbb::blocked_range<long long>& range) {
+                              for (long long b = range.begin(); b != range.end(); ++b) {
+                                  Dim3 index;
+                                  index.z = static_cast<unsigned>(b / blocksPerPlane);
+                                  const long long inPlane = b % blocksPerPlane;
+                                  index.y = static_cast<unsigned>(inPlane / grid.x);
+                                  index.x = static_cast<unsigned>(inPlane % grid.x);
+                                  run(record->data(), grid, block, index);
+                              }
+                          });
+        impl->threadsRun += blockCount * static_cast<long long>(threads);
+    });
+    return kDeviceSuccess;
+}
+
+} // namespace gpu
