@@ -46,12 +46,13 @@ bool PlugInLoader::Start() {
         error_ = "no plug-in module is open";
         return false;
     }
+    hostReferencesBeforeStartup_ = host_->References();
     startupResult_ = startup_(host_.Get());
     if (startupResult_ != 1) {
         error_ = "Startup returned " + std::to_string(startupResult_);
         return false;
     }
-    info_ = host_->Registry().First();
+    info_ = host_->Registry().First().Get();
     if (!info_) {
         error_ = "Startup registered no plug-in";
         return false;
@@ -64,14 +65,14 @@ bool PlugInLoader::Unload() {
         return true;
     if (shutdown_ && startupResult_ >= 0)
         shutdown_();
-    info_.Reset();
+    info_ = nullptr;
     host_->Registry().Clear();
     startup_ = nullptr;
     shutdown_ = nullptr;
     startupResult_ = -1;
-    // Every plug-in object holds the host; anything above our own reference is still alive
-    // and would call into unmapped code after dlclose.
-    if (host_->References() > 1) {
+    // Every plug-in object holds the host; any reference beyond those held before Startup
+    // belongs to a live plug-in object, which would call into unmapped code after dlclose.
+    if (host_->References() > hostReferencesBeforeStartup_) {
         error_ = "plug-in objects are still alive; the module stays loaded";
         // Deliberately never closed: the module must outlive its objects.
         new platform::DynamicLibrary(std::move(library_));

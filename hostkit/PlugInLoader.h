@@ -41,8 +41,9 @@ public:
     bool IsOpen() const { return library_.IsOpen(); }
     // Startup's answer, or -1 before Start.
     int StartupResult() const { return startupResult_; }
-    // The registered description object (kept by the host's registry), or null.
-    IHvxPlugInInfo* Info() const { return info_.Get(); }
+    // The registered description object, or null. The host's registry keeps it alive; the
+    // loader holds no reference of its own, so that clearing the registry destroys it.
+    IHvxPlugInInfo* Info() const { return info_; }
     HostServices& Host() { return *host_.Get(); }
     HvxStartupFn StartupFunction() const { return startup_; }
     HvxShutdownFn ShutdownFunction() const { return shutdown_; }
@@ -63,7 +64,9 @@ private:
     HvxStartupFn startup_ = nullptr;
     HvxShutdownFn shutdown_ = nullptr;
     int startupResult_ = -1;
-    ComPtr<IHvxPlugInInfo> info_;
+    IHvxPlugInInfo* info_ = nullptr;
+    // Host references held before Startup: anything above this at unloading is the plug-in's.
+    std::uint32_t hostReferencesBeforeStartup_ = 1;
     std::string error_;
 };
 } // namespace hostkit

@@ -50,6 +50,9 @@ HRESULT RenderSync::Synchronise(const std::int32_t* tag) {
         syncCalls_.push_back({tag[0], tag[1], false});
         return synchroniseResult_;
     }
+    // Recorded on arrival; held is filled in once the wait is over.
+    const std::size_t record = syncCalls_.size();
+    syncCalls_.push_back({tag[0], tag[1], false});
     const bool tracked = RemovePending(std::this_thread::get_id());
     changed_.notify_all();
     // Every call that began so far may be the one rendering: wait for them all.
@@ -64,7 +67,7 @@ HRESULT RenderSync::Synchronise(const std::int32_t* tag) {
         if (!released)
             ++holdLimitReleases_;
     }
-    syncCalls_.push_back({tag[0], tag[1], held});
+    syncCalls_[record].held = held;
     return S_OK;
 }
 

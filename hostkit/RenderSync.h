@@ -45,6 +45,7 @@ public:
         std::int32_t first;
         std::int32_t second;
         bool held; // the thread had to wait for another render call
+        // Calls are listed in the order they arrived.
     };
     std::vector<SetupCall> SetupCalls() const;
     std::vector<SyncCall> SyncCalls() const;
