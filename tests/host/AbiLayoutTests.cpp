@@ -1,4 +1,5 @@
 // Every operation of the editor interfaces sits in the vtable slot the editor calls.
+#include "host/abi/HvxIdentifiers.h"
 #include "host/abi/IHvxClipInfo.h"
 #include "host/abi/IHvxHostServices.h"
 #include "host/abi/IHvxParamNotify.h"
@@ -14,6 +15,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace {
 // A pointer to a virtual member function holds 1 + the byte offset of its vtable entry.
@@ -92,5 +94,21 @@ TEST(AbiLayout, EveryOperationSitsInItsSlot) {
     };
     for (const SlotCase& c : cases)
         EXPECT_EQ(c.slot, c.expected) << c.name;
+}
+TEST(AbiLayout, IdentifiersAreTheEditors) {
+    const std::pair<GUID, const char*> cases[] = {
+        {hvx::IID_IHvxPlugInInfo, "{CD0B267F-F3EC-496D-966A-0F847037AFCF}"},
+        {hvx::IID_CVideoFilterIdentity, "{FEFFD9DD-2175-4E71-ADC1-0EAE14EB7D91}"},
+        {hvx::IID_IHvxPlugInRenderer, "{0D791C37-9F65-4976-8CFC-41D5E1F69ADC}"},
+        {hvx::IID_IHvxPlugInVideoFilter, "{07695372-222B-44E5-9776-EAB2EA29D1A0}"},
+        {hvx::IID_IHvxPlugInRegistry, "{694536BD-A5D6-44CB-8CD2-826F0EDBB602}"},
+        {hvx::IID_IHvxRenderSync, "{578BC9ED-51CD-4D0B-855A-A4830EEE7A62}"},
+        {hvx::IID_IHvxParamNotify, "{3135E0BF-F08E-4D84-BCD9-21D30267AC8A}"},
+        {hvx::IID_IHvxClipInfo, "{55F91D3E-5F23-4F96-A0B7-DD0F18ADDBF5}"},
+        {hvx::IID_IHvxPreviewControl, "{1613DCBC-46FE-4E65-ADBD-CEBB07A52226}"},
+        {hvx::IID_IHvxProjectInfo, "{B9ABD706-7A4B-4F95-8125-A28BBD01308D}"},
+    };
+    for (const auto& [iid, text] : cases)
+        EXPECT_EQ(iid.ToString(), text);
 }
 } // namespace
