@@ -1,9 +1,13 @@
 #include "host/VideoFilter.h"
 
+#include "gpu/CudaContext.h"
+#include "host/ClipAlphaRenderContext.h"
 #include "host/PlugInStrings.h"
 #include "host/abi/HvxIdentifiers.h"
 #include "log/Log.h"
+#include "platform/MessageBox.h"
 #include "platform/Resources.h"
+#include "render/LayerDriver.h"
 
 #include <cstdint>
 #include <limits>
@@ -216,19 +220,64 @@ HRESULT CVideoFilter::CreatePck(IHvxPackage** out, std::int64_t a, std::int64_t 
     return S_OK;
 }
 
-// The render calls arrive with the render engine.
-HRESULT CVideoFilter::RenderBegin(IHvxRenderInfo*, std::int32_t, HvxRenderContext* out) {
-    if (!out)
+HRESULT CVideoFilter::RenderBegin(IHvxRenderInfo* info, std::int32_t value, HvxRenderContext* out) {
+    if (!out) {
+        LogWrite("!pp @VF:RB", "E", __LINE__);
         return E_POINTER;
-    return E_FAIL;
+    }
+    *out = nullptr;
+    if (info)
+        (void)info->GetVideoType();
+    const bool gpuWasActive = IsGpuActive();
+    if (!InitCudaCtx() && gpuWasActive)
+        LogWrite("InitCudaCtx @VF:RB NG", "E", __LINE__);
+
+    auto* context = new (std::nothrow) CClipAlphaRenderContext(
+        hostContext_, static_cast<IHvxPlugInRenderer*>(this), host_.Get(), info);
+    if (!context) {
+        LogWrite("new RCtx @VF:RB NG", "E", __LINE__);
+        return E_OUTOFMEMORY;
+    }
+    // The synchronisation object exists from the start; a failure shows again at Render.
+    ComPtr<IHvxRenderSync> sync;
+    (void)context->GetSyncObject(value, sync.Out());
+    *out = context;
+    return S_OK;
 }
+
 std::int32_t CVideoFilter::GetRenderWord() {
     return 0;
 }
-HRESULT CVideoFilter::Render(IHvxVideoFrame*, IHvxVideoFrame*, std::int64_t, std::int64_t,
-                             std::int32_t, HvxRequestTag, std::int32_t, HvxRenderContext) {
-    return E_FAIL;
+
+HRESULT CVideoFilter::Render(IHvxVideoFrame* source, IHvxVideoFrame* destination, std::int64_t,
+                             std::int64_t, std::int32_t frame, HvxRequestTag tag,
+                             std::int32_t flags, HvxRenderContext context) {
+    const double divisor = DivisorFromRenderFlags(flags);
+    if (!context) {
+        LogWrite("!RndCtx @VF:Rnd", "E", __LINE__);
+        platform::ShowMessageBox("Render Context is NULL.", "QRW plug-in",
+                                 platform::kMbOk | platform::kMbIconError |
+                                     platform::kMbSystemModal);
+        return S_OK;
+    }
+    // The record is compared and copied under the instance's lock, so that the settings window
+    // never replaces it during the read.
+    if (!MainTh(destination, source, static_cast<CClipAlphaRenderContext*>(context), frame, tag,
+                parameter_, &parameterLock_, divisor)) {
+        LogWrite3(frame, tag.first, tag.second, "Rnd1Frm @VF:Rnd NG", "E", __LINE__);
+        return E_FAIL;
+    }
+    return S_OK;
 }
+
 HRESULT CVideoFilter::RenderEnd(HvxRenderContext context) {
-    return context ? S_OK : E_POINTER;
+    if (!context) {
+        LogWrite("!pCtx @VF:REnd", "E", __LINE__);
+        return E_POINTER;
+    }
+    auto* renderContext = static_cast<CClipAlphaRenderContext*>(context);
+    if (!renderContext->FreePrepared())
+        LogWrite("Free @VF:REnd NG", "E", __LINE__);
+    delete renderContext;
+    return S_OK;
 }

@@ -1,9 +1,15 @@
 #pragma once
 // The time at which a render pass evaluates parameters: the field that comes second in time
 // is evaluated half a frame later than the first.
+#include "effect/FieldView.h"
+
 #include <cstdint>
 
-enum FieldMode : std::int32_t { kFieldFirst = 0, kFieldSecond = 1, kFieldProgressive = 2 };
+// FieldMode is the pixel layer's (effect/FieldView.h); these are the model's names for it.
+inline constexpr FieldMode kFieldFirst = kFieldModeFirst;
+inline constexpr FieldMode kFieldSecond = kFieldModeSecond;
+inline constexpr FieldMode kFieldProgressive = kFieldModeFrame;
+
 enum VideoType : std::int32_t {
     kVideoEvenFieldFirst = 0,
     kVideoOddFieldFirst = 1,
