@@ -1,0 +1,171 @@
+#include "PackageCommand.h"
+
+#include "PackageFile.h"
+
+#include "log/Log.h"
+#include "model/EffectCatalogue.h"
+#include "model/PresetTable.h"
+#include "model/VideoFilterParameter.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace vmfx {
+namespace {
+const char* InterpolationName(std::int32_t code) {
+    switch (code) {
+    case kInterpolationLinear:
+        return "Linear";
+    case kInterpolationBezier:
+        return "Bezier";
+    default:
+        return "?";
+    }
+}
+
+template <class Param> void PrintValue(const Param& p, const char* format) {
+    if (p.value == UnsetValue<typename Param::Value>())
+        std::printf("unset");
+    else
+        std::printf(format, p.value);
+}
+
+template <class Param> void PrintKeys(const Param& p, const char* format) {
+    std::printf("  keys:");
+    for (const auto& key : p.keys) {
+        std::printf(" [%d (%.6f) ", key.frame, key.exactFrame);
+        std::printf(format, key.value);
+        std::printf(" %s]", InterpolationName(key.interpolation));
+    }
+}
+
+void PrintEffect(CEffect& effect, std::size_t index) {
+    std::printf("    Effect %zu: %s (id %d)%s\n", index + 1, EffectName(effect.effectId),
+                effect.effectId, effect.enabled ? "" : " [disabled]");
+    SParamMembers rows;
+    effect.GetRows(rows);
+    for (const SParamMember& m : rows.All()) {
+        std::printf("      %-24s ", m.definition->Label());
+        if (m.intParam) {
+            PrintValue(*m.intParam, "%d");
+            if (m.intParam->keyed)
+                PrintKeys(*m.intParam, "%d");
+        } else {
+            PrintValue(*m.floatParam, "%.3f");
+            if (m.floatParam->keyed)
+                PrintKeys(*m.floatParam, "%.3f");
+        }
+        std::printf("\n");
+    }
+}
+
+bool LoadRecord(const std::string& path, CVideoFilterParameter& record, std::size_t& size,
+                std::string& error) {
+    std::vector<std::uint8_t> bytes;
+    if (!ReadPackageFile(path, bytes, error))
+        return false;
+    size = bytes.size();
+    if (!record.Unpack(bytes.data(), bytes.size())) {
+        error = path + ": damaged package (see vmfx package check)";
+        return false;
+    }
+    return true;
+}
+
+// Runs a read with the log pointed at a private folder, so its lines can be shown.
+std::vector<std::string> ReadWithLogCaptured(const std::vector<std::uint8_t>& bytes, bool& ok) {
+    const char* previous = std::getenv("TMPDIR");
+    const std::string saved = previous ? previous : "";
+    char folderTemplate[] = "/tmp/vmfx-check-XXXXXX";
+    const char* folder = mkdtemp(folderTemplate);
+    if (folder)
+        setenv("TMPDIR", folder, 1);
+
+    CVideoFilterParameter record;
+    ok = record.Unpack(bytes.data(), bytes.size());
+
+    std::vector<std::string> lines;
+    if (folder) {
+        std::ifstream in(LogFilePath(), std::ios::binary);
+        std::string line;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (line.find(" I 211 ") == std::string::npos) // not the device line
+                lines.push_back(line);
+        }
+        if (previous)
+            setenv("TMPDIR", saved.c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+    return lines;
+}
+} // namespace
+
+int RunPackageShow(const std::string& path) {
+    CVideoFilterParameter record;
+    std::size_t size = 0;
+    std::string error;
+    if (!LoadRecord(path, record, size, error)) {
+        std::fprintf(stderr, "vmfx: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("Package %s: %zu bytes, version 0x%08X, Safe Color %s, %zu layer(s)\n",
+                path.c_str(), size, record.version, record.safeColor ? "on" : "off",
+                record.layers.Size());
+    for (std::size_t i = 0; i < record.layers.Size(); ++i) {
+        SLayer& layer = record.layers[i];
+        std::printf("  Layer %zu%s: %zu effect(s)\n", i + 1, layer.enabled ? "" : " [disabled]",
+                    layer.effects.size());
+        for (std::size_t e = 0; e < layer.effects.size(); ++e)
+            PrintEffect(*layer.effects[e], e);
+    }
+    std::printf("Last key frame: %d\n", record.layers.LastKeyFrame());
+    return 0;
+}
+
+int RunPackageSave(std::int32_t presetId, const std::string& path, bool force) {
+    const SPresetEntry* entry = GetPresetInfo(presetId);
+    if (!entry || entry->isCategory || !entry->data) {
+        std::fprintf(stderr, "vmfx: %d is not a preset id (see vmfx presets)\n", presetId);
+        return 1;
+    }
+    std::string error;
+    if (!WritePackageFile(path, entry->data, static_cast<std::size_t>(entry->size), force, error)) {
+        std::fprintf(stderr, "vmfx: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("Wrote preset %d \"%s\" (%llu bytes) to %s\n", presetId, PresetName(presetId),
+                static_cast<unsigned long long>(entry->size), path.c_str());
+    return 0;
+}
+
+int RunPackageCheck(const std::string& path) {
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    if (!ReadPackageFile(path, bytes, error)) {
+        std::fprintf(stderr, "vmfx: %s\n", error.c_str());
+        return 1;
+    }
+    bool ok = false;
+    const std::vector<std::string> lines = ReadWithLogCaptured(bytes, ok);
+    if (ok) {
+        std::printf("%s: valid package (%zu bytes)\n", path.c_str(), bytes.size());
+        return 0;
+    }
+    std::printf("%s: damaged package (%zu bytes); the read logged:\n", path.c_str(), bytes.size());
+    // The log keeps the newest line first; show the read's steps in the order they failed.
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+        std::printf("  %s\n", it->c_str());
+    return 1;
+}
+} // namespace vmfx
