@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace hostkit {
 namespace {
@@ -74,8 +75,9 @@ bool PlugInLoader::Unload() {
     // belongs to a live plug-in object, which would call into unmapped code after dlclose.
     if (host_->References() > hostReferencesBeforeStartup_) {
         error_ = "plug-in objects are still alive; the module stays loaded";
-        // Deliberately never closed: the module must outlive its objects.
-        new platform::DynamicLibrary(std::move(library_));
+        // Never closed: the module must outlive its objects.
+        static auto* keptModules = new std::vector<platform::DynamicLibrary>();
+        keptModules->push_back(std::move(library_));
         return false;
     }
     library_.Close();
