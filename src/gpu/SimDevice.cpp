@@ -64,10 +64,12 @@ public:
         worker_.join();
     }
 
-    void Enqueue(std::function<void()> item) {
+    // `then` runs once `work` is done and the stream no longer counts it as pending, so that
+    // whoever an event wakes sees the stream as the hardware would report it.
+    void Enqueue(std::function<void()> work, std::function<void()> then = nullptr) {
         {
             std::lock_guard<std::mutex> hold(lock_);
-            queue_.push_back(std::move(item));
+            queue_.push_back(Item{std::move(work), std::move(then)});
         }
         workCv_.notify_one();
     }
@@ -87,22 +89,32 @@ private:
             workCv_.wait(hold, [this] { return stop_ || !queue_.empty(); });
             if (queue_.empty())
                 return; // stopping, and everything queued has run
-            std::function<void()> item = std::move(queue_.front());
+            Item item = std::move(queue_.front());
             queue_.pop_front();
             busy_ = true;
             hold.unlock();
-            item();
+            if (item.work)
+                item.work();
             hold.lock();
             busy_ = false;
             if (queue_.empty())
                 idleCv_.notify_all();
+            if (item.then) {
+                hold.unlock();
+                item.then();
+                hold.lock();
+            }
         }
     }
 
     std::mutex lock_;
     std::condition_variable workCv_;
     std::condition_variable idleCv_;
-    std::deque<std::function<void()>> queue_;
+    struct Item {
+        std::function<void()> work;
+        std::function<void()> then;
+    };
+    std::deque<Item> queue_;
     bool busy_ = false;
     bool stop_ = false;
     std::thread worker_; // last: starts once the rest is constructed
@@ -526,7 +538,7 @@ int SimDevice::EventRecord(EventHandle event, StreamHandle stream) {
         generation = ++recorded->recorded;
     }
     Impl* impl = impl_.get();
-    found->Enqueue([impl, recorded, generation] {
+    found->Enqueue(nullptr, [impl, recorded, generation] {
         {
             std::lock_guard<std::mutex> hold(impl->eventLock);
             recorded->completed = std::max(recorded->completed, generation);

@@ -1,0 +1,84 @@
+#include "effect/SubEffect_Move.h"
+
+#include "effect/CpuYuvaTextures.h"
+#include "effect/KernelInfoDef.h"
+#include "effect/SubEffectRunners.h"
+#include "effect/SubEffectValues.h"
+#include "gpu/CudaContext.h"
+#include "log/Log.h"
+
+#include <algorithm>
+
+VMFX_DEFINE_KERNEL_INFO(kKernel_SubEffect_Move, kernel_SubEffect_Move, KSubEffectMove)
+
+bool SubEffect_Move_RenderByCUDA(std::uint8_t* dst, int dstStride, const std::uint8_t* src,
+                                 int srcStride, int width, int height, int fieldMode,
+                                 gpu::StreamHandle stream, const SMoveParams& params, bool cpu) {
+    const auto d = FieldViewOf(dst, dstStride, width, height, fieldMode);
+    const auto s = FieldViewOf(src, srcStride, width, height, fieldMode);
+    SSubEffectMoveArgs args;
+    args.pDst = reinterpret_cast<SYuva*>(d.base);
+    args.dst_stridePer4 = d.pitchBytes / 4;
+    args.width = d.width;
+    args.height = d.height;
+    args.params = params;
+    if (cpu) {
+        args.texMove_src = TextureRefOf(
+            nullptr, s.base, s.pitchBytes, s.width, s.height, gpu::TextureFormat::kUnsigned8x4,
+            gpu::TextureFilterMode::kLinear, gpu::TextureReadMode::kNormalizedFloat);
+        RunCpuRowsWith<KSubEffectMove, CpuYuvaLinear>(args);
+        return true;
+    }
+    CTexture2D texMove_src(gpu::TextureFormat::kUnsigned8x4, gpu::TextureFilterMode::kLinear,
+                           gpu::TextureReadMode::kNormalizedFloat);
+    if (!texMove_src.Bind(s.base, s.width, s.height, s.pitchBytes)) {
+        LogWrite3(s.width, s.height, s.pitchBytes / 4, "Bind @Move NG", "E", __LINE__);
+        return false;
+    }
+    args.texMove_src = TextureRefOf(
+        &texMove_src, s.base, s.pitchBytes, s.width, s.height, gpu::TextureFormat::kUnsigned8x4,
+        gpu::TextureFilterMode::kLinear, gpu::TextureReadMode::kNormalizedFloat);
+    LaunchShared<KSubEffectMove>(kKernel_SubEffect_Move, args, stream);
+    if (!texMove_src.Unbind()) {
+        LogWrite("Unbind @Move NG", "E", __LINE__);
+        return false;
+    }
+    return true;
+}
+
+bool CSubEffect_Move::Cast(const CEffect* effect) {
+    const auto* move = dynamic_cast<const CEffectMove*>(effect);
+    if (!move || !move->CloneEffect(&effect_)) {
+        LogWrite("Cast @Move NG", "E", __LINE__);
+        return false;
+    }
+    return true;
+}
+
+SMoveParams CSubEffect_Move::ParamsFor(const FrameParam& fp) {
+    SMoveParams params;
+    params.offsetX = static_cast<float>(ByDivisor(effect_.x.ValueAtField(fp), fp));
+    params.offsetY = static_cast<float>(ByDivisor(effect_.y.ValueAtField(fp), fp));
+    if (fp.interlaced)
+        params.offsetY *= 0.5f;
+    return params;
+}
+
+bool CSubEffect_Move::RenderOneFrame(SImageBlock* dst, SImageBlock* const*, SImageBlock* src,
+                                     CRenderResources*, const FrameParam& fp, bool cpu) {
+    gpu::StreamHandle stream = nullptr;
+    if (!cpu && !GetStreamK(&stream)) {
+        LogWrite("GetStrmK @Move:ROneFrm NG", "E", __LINE__);
+        return false;
+    }
+    const SMoveParams params = ParamsFor(fp);
+    if (!SubEffect_Move_RenderByCUDA(
+            dst->data, dst->pitch, src->data, src->pitch, std::min(dst->width, src->width),
+            std::min(dst->height, src->height), fp.fieldMode, stream, params, cpu)) {
+        LogWrite3(dst->width, dst->height, fp.fieldMode, "RByCuda @Move:ROneFrm NG", "E", __LINE__);
+        LogWrite2(SaturatingTrunc(params.offsetX), SaturatingTrunc(params.offsetY), "params", "E",
+                  __LINE__);
+        return false;
+    }
+    return true;
+}
