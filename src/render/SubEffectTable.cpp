@@ -1,6 +1,14 @@
 // The operation classes built into the library, one line per effect identifier. An image
 // operation adds its include and its registration here.
+#include "effect/SubEffect_BlurAverage.h"
+#include "effect/SubEffect_Move.h"
+#include "effect/SubEffect_Opacity.h"
 #include "model/EffectId.h"
 #include "render/SubEffectFactory.h"
 
-void RegisterBuiltInSubEffects() {}
+void RegisterBuiltInSubEffects() {
+    RegisterSubEffect(kEffectMove, &MakeSubEffectOf<CSubEffect_Move>);
+    RegisterSubEffect(kEffectBlurAverage, &MakeSubEffectOf<CSubEffect_BlurAverage>);
+    RegisterSubEffect(kEffectBlur, &MakeSubEffectOf<CSubEffect_BlurAverage>);
+    RegisterSubEffect(kEffectOpacity, &MakeSubEffectOf<CSubEffect_Opacity>);
+}
