@@ -1,16 +1,21 @@
 #include "render/PipelineSteps.h"
 
+#include "effect/AlphaBlend.h"
+#include "effect/YuvaBlockConversions.h"
 #include "gpu/RenderResources.h"
-#include "log/Log.h"
 
-bool StartConvFrom(CRenderResources&, const FrameGeometry&, int, bool) {
-    LogWrite("StartConvert @YUVA:StartConvFrom NG", "E", __LINE__);
-    return false;
+bool StartConvFrom(CRenderResources& resources, const FrameGeometry& geometry, int fieldMode,
+                   bool cpu) {
+    return StartConvFrom(resources.blocks.org, resources.blocks.yuyv, resources.blocks.a8, geometry,
+                         fieldMode, cpu);
 }
-bool StartConvTo(CRenderResources&, const SImageBlock&, const FrameGeometry&, int, int, bool) {
-    LogWrite("StartConv @YUVA:StartConvTo NG", "E", __LINE__);
-    return false;
+
+bool StartConvTo(CRenderResources& resources, const SImageBlock& final,
+                 const FrameGeometry& geometry, int fieldMode, int safeColor, bool cpu) {
+    return StartConvTo(resources.blocks.yuyv, resources.blocks.a8, final, geometry, fieldMode,
+                       safeColor, cpu);
 }
-bool BlendLayer(SImageBlock&, SImageBlock&, SImageBlock&, int, bool) {
-    return false;
+
+bool BlendLayer(SImageBlock& dst, SImageBlock& upper, SImageBlock& lower, int fieldMode, bool cpu) {
+    return CAlphaBlend_AlphaBlend_NoRestrict(dst, upper, lower, fieldMode, cpu);
 }
