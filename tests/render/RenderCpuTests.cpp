@@ -3,10 +3,7 @@
 
 #include "host/abi/HvxIdentifiers.h"
 
-#include <atomic>
-#include <barrier>
 #include <cstring>
-#include <thread>
 
 namespace rendertest {
 namespace {
@@ -191,47 +188,6 @@ TEST_F(RealModule, RenderCallsWithoutContextOrOutput) {
     ASSERT_EQ(S_OK, filter->RenderBegin(info.Get(), 5, &context));
     ASSERT_NE(nullptr, context);
     EXPECT_EQ(S_OK, filter->RenderEnd(context));
-}
-
-// Threads that lose the context only synchronise: every destination is either untouched or the
-// complete frame.
-TEST_F(RealModule, TwoThreadsOnOneContext) {
-    auto instance = plugIn_.Instance(MakeRecord({{}}));
-    hostkit::RenderJob job(instance.Get(), hostkit::RenderInfo::Create(64, 32));
-    ASSERT_EQ(S_OK, job.Begin());
-    auto source = PairFrame(64, 32, 4);
-    auto expected = hostkit::VideoFrame::Create(64, 32);
-    ASSERT_EQ(S_OK, job.Render(source.Get(), expected.Get(), 0, Tag(0)));
-    const auto rendered = PictureBytes(expected.Get());
-
-    int skipped = 0;
-    for (int round = 0; round < 20; ++round) {
-        ComPtr<hostkit::VideoFrame> outs[2] = {PatternFrame(64, 32, 50), PatternFrame(64, 32, 50)};
-        const auto untouched = PictureBytes(outs[0].Get());
-        HRESULT results[2] = {E_FAIL, E_FAIL};
-        std::barrier start(2);
-        auto run = [&](int i) {
-            start.arrive_and_wait();
-            results[i] = job.Render(source.Get(), outs[i].Get(), round, Tag(round));
-        };
-        std::thread a(run, 0), b(run, 1);
-        a.join();
-        b.join();
-        int renderedCount = 0;
-        for (int i = 0; i < 2; ++i) {
-            EXPECT_EQ(S_OK, results[i]);
-            const auto bytes = PictureBytes(outs[i].Get());
-            if (bytes == rendered)
-                ++renderedCount;
-            else
-                EXPECT_EQ(untouched, bytes) << "torn frame in round " << round;
-        }
-        EXPECT_GE(renderedCount, 1);
-        skipped += 2 - renderedCount;
-    }
-    // The threads start together, so at least some rounds overlap.
-    EXPECT_GT(skipped, 0);
-    EXPECT_EQ(S_OK, job.End());
 }
 
 } // namespace

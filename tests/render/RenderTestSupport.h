@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <iostream>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -37,7 +38,13 @@ public:
         std::filesystem::create_directories(dir_);
         setenv("TMPDIR", dir_.c_str(), 1);
     }
-    ~LogFolder() { std::filesystem::remove_all(dir_); }
+    ~LogFolder() {
+        // The log of a failed test helps more than its absence.
+        if (::testing::Test::HasFailure())
+            for (const std::string& m : Messages())
+                std::cerr << "log: " << m << "\n";
+        std::filesystem::remove_all(dir_);
+    }
 
     // Message parts ("1 0 AllocBlks @RndCtx:PrepRnd NG"), oldest first.
     std::vector<std::string> Messages() const {

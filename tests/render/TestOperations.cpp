@@ -11,7 +11,9 @@
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace rendertest {
 
@@ -144,6 +146,21 @@ public:
     }
 };
 
+// Takes its time, so that a second render thread surely arrives while this one renders.
+class CTestSlowCopy final : public CTestOperation {
+public:
+    bool GetWorkBufCount(int* count) override {
+        *count = 0;
+        return true;
+    }
+    bool RenderOneFrame(SImageBlock* dst, SImageBlock* const*, SImageBlock* src, CRenderResources*,
+                        const FrameParam& fp, bool cpu) override {
+        Note(fp);
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        return RunPixels(*dst, *src, fp.fieldMode, false, cpu);
+    }
+};
+
 class CTestPersistent final : public CTestOperation {
 public:
     bool GetWorkBufCount(int* count) override {
@@ -176,6 +193,7 @@ void RegisterTestOperations() {
     RegisterSubEffect(5, &MakeSubEffectOf<CTestHalve>);
     RegisterSubEffect(7, &MakeSubEffectOf<CTestHalveThroughWork>);
     RegisterSubEffect(10, &MakeSubEffectOf<CTestPersistent>);
+    RegisterSubEffect(11, &MakeSubEffectOf<CTestSlowCopy>);
 }
 
 } // namespace rendertest

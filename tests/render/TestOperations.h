@@ -22,7 +22,8 @@ struct SOperationRecord {
 SOperationRecord& Record();
 
 // Identifiers: Move (1) copies and records the pass, Opacity (5) halves the opacity, Mask (7)
-// halves it through its three work buffers, Motion Blur (10) halves it into a persistent buffer.
+// halves it through its three work buffers, Motion Blur (10) halves it into a persistent buffer,
+// Wave (11) copies slowly.
 void RegisterTestOperations();
 
 } // namespace rendertest
