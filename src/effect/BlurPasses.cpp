@@ -8,6 +8,8 @@
 #include "gpu/Streams.h"
 #include "log/Log.h"
 
+#include <algorithm>
+
 VMFX_DEFINE_KERNEL_INFO(kKernel_SubEffect_BlurAverage_y_radiusIndependent,
                         kernel_SubEffect_BlurAverage_y_radiusIndependent, KSubEffectBlurAverageY)
 VMFX_DEFINE_KERNEL_INFO(kKernel_SubEffect_BlurAverage_x_radiusIndependent,
@@ -25,6 +27,50 @@ template <class Line> void RunCpuLines(const typename Line::Args& args) {
                           for (int line = lines.begin(); line != lines.end(); ++line)
                               BlurLine<Line>(args, line);
                       });
+}
+
+// The vertical pass on the CPU: strips of columns walked row by row, so that every read and
+// write is contiguous. Each column's running sum takes exactly the steps of BlurLine.
+template <class Line> void RunCpuColumnStrips(const typename Line::Args& args) {
+    constexpr int kStrip = 64;
+    const int width = Line::LineCount(args);
+    const int n = Line::LineLength(args);
+    if (n <= 0 || width <= 0)
+        return;
+    const int r = args.radius > 0 ? args.radius : 0;
+    const float inv = BlurWeight(r);
+    tbb::parallel_for(
+        tbb::blocked_range<int>(0, (width + kStrip - 1) / kStrip), [&](const auto& strips) {
+            typename Line::Value sum[kStrip];
+            for (int strip = strips.begin(); strip != strips.end(); ++strip) {
+                const int x0 = strip * kStrip;
+                const int count = std::min(kStrip, width - x0);
+                if (r <= kSequentialBlurRadius) {
+                    const int first = BlurLineIndex(-r, n);
+                    for (int c = 0; c < count; ++c)
+                        sum[c] = Line::Read(args, x0 + c, first);
+                    for (int k = -r + 1; k <= r; ++k) {
+                        const int row = BlurLineIndex(k, n);
+                        for (int c = 0; c < count; ++c)
+                            sum[c] = sum[c] + Line::Read(args, x0 + c, row);
+                    }
+                } else {
+                    for (int c = 0; c < count; ++c)
+                        sum[c] = BlurFirstWindow<Line>(args, x0 + c, n, r);
+                }
+                for (int c = 0; c < count; ++c)
+                    Line::Write(args, x0 + c, 0, sum[c] * inv);
+                for (int i = 1; i < n; ++i) {
+                    const int ahead = BlurLineIndex(static_cast<long long>(i) + r, n);
+                    const int behind = BlurLineIndex(static_cast<long long>(i) - 1 - r, n);
+                    for (int c = 0; c < count; ++c) {
+                        sum[c] = sum[c] + Line::Read(args, x0 + c, ahead) -
+                                 Line::Read(args, x0 + c, behind);
+                        Line::Write(args, x0 + c, i, sum[c] * inv);
+                    }
+                }
+            }
+        });
 }
 
 // One thread per line, 64-thread blocks.
@@ -69,7 +115,7 @@ bool RunBlurPassYuva(bool vertical, std::uint8_t* dst, int dstStride, const std:
             TextureRefOf(nullptr, src, srcStride, width, height, gpu::TextureFormat::kUnsigned8x4,
                          gpu::TextureFilterMode::kPoint, gpu::TextureReadMode::kNormalizedFloat);
         if (vertical)
-            RunCpuLines<TBlurYuvaLine<CpuYuvaPoint, true>>(args);
+            RunCpuColumnStrips<TBlurYuvaLine<CpuYuvaPoint, true>>(args);
         else
             RunCpuLines<TBlurYuvaLine<CpuYuvaPoint, false>>(args);
         return true;
@@ -93,7 +139,7 @@ bool RunBlurPassFloat1(bool vertical, float* dst, int dstStride, const float* sr
             TextureRefOf(nullptr, src, srcStride, width, height, gpu::TextureFormat::kFloat32x1,
                          gpu::TextureFilterMode::kPoint, gpu::TextureReadMode::kElementType);
         if (vertical)
-            RunCpuLines<TBlurFloatLine<CpuFloatPoint, true>>(args);
+            RunCpuColumnStrips<TBlurFloatLine<CpuFloatPoint, true>>(args);
         else
             RunCpuLines<TBlurFloatLine<CpuFloatPoint, false>>(args);
         return true;

@@ -25,6 +25,9 @@ VMFX_CUDA_KERNEL(kernel_AlphaBlend_NoRestrict, KAlphaBlendNoRestrict)
 #include "effect/SubEffect_BlurAverage.cu"
 #include "effect/SubEffect_Move.cu"
 #include "effect/SubEffect_Opacity.cu"
+#include "effect/SubEffect_Rotate.cu"
+#include "effect/SubEffect_Resize.cu"
+#include "effect/SubEffect_MotionBlur.cu"
 // Mask, wave, trail, shine.
 #include "effect/SubEffect_Mask.cu"
 #include "effect/SubEffect_ShiningText.cu"

@@ -27,6 +27,9 @@ bool SubEffect_BlurAverage_RenderByCUDA(std::uint8_t* dst, int dstStride, std::u
     const auto d = FieldViewOf(dst, dstStride, width, height, fieldMode);
     const auto w = FieldViewOf(work, workStride, width, height, fieldMode);
     const auto s = FieldViewOf(src, srcStride, width, height, fieldMode);
+    // A view without pixels (a one-row image seen as a field) has nothing to render.
+    if (d.width <= 0 || d.height <= 0)
+        return true;
     const int rx = std::max(radiusX, 0);
     const int ry = std::max(radiusY, 0);
     if (rx == 0 && ry == 0) {

@@ -11,6 +11,9 @@ bool CSubEffect_BlurAverage_RenderByCUDA_float1(float* dst, int dstStride, float
     const auto d = FieldViewOf(dst, dstStride, width, height, fieldMode);
     const auto w = FieldViewOf(work, workStride, width, height, fieldMode);
     const auto s = FieldViewOf(src, srcStride, width, height, fieldMode);
+    // A view without pixels (a one-row image seen as a field) has nothing to render.
+    if (d.width <= 0 || d.height <= 0)
+        return true;
     static const SBlurPassMessages kY{"Bind Ysrc @CSubEffect_BlurAverage_RenderByCUDA_float1 NG",
                                       "UnBind Ysrc @CSubEffect_BlurAverage_RenderByCUDA_float1 NG"};
     static const SBlurPassMessages kX{"Bind Xsrc @CSubEffect_BlurAverage_RenderByCUDA_float1 NG",

@@ -16,6 +16,9 @@ bool SubEffect_Move_RenderByCUDA(std::uint8_t* dst, int dstStride, const std::ui
                                  gpu::StreamHandle stream, const SMoveParams& params, bool cpu) {
     const auto d = FieldViewOf(dst, dstStride, width, height, fieldMode);
     const auto s = FieldViewOf(src, srcStride, width, height, fieldMode);
+    // A view without pixels (a one-row image seen as a field) has nothing to render.
+    if (d.width <= 0 || d.height <= 0)
+        return true;
     SSubEffectMoveArgs args;
     args.pDst = reinterpret_cast<SYuva*>(d.base);
     args.dst_stridePer4 = d.pitchBytes / 4;

@@ -16,6 +16,9 @@ bool SubEffect_Opacity_RenderByCUDA(std::uint8_t* dst, int dstStride, const std:
                                     bool cpu) {
     const auto d = FieldViewOf(dst, dstStride, width, height, fieldMode);
     const auto s = FieldViewOf(src, srcStride, width, height, fieldMode);
+    // A view without pixels (a one-row image seen as a field) has nothing to render.
+    if (d.width <= 0 || d.height <= 0)
+        return true;
     SSubEffectOpacityArgs args;
     args.pDst_YUVA = reinterpret_cast<SYuva*>(d.base);
     args.dst_YUVA_stride = d.pitchBytes;

@@ -1,8 +1,11 @@
 // The operation classes built into the library, one line per effect identifier. An image
 // operation adds its include and its registration here.
 #include "effect/SubEffect_BlurAverage.h"
+#include "effect/SubEffect_MotionBlur.h"
 #include "effect/SubEffect_Move.h"
 #include "effect/SubEffect_Opacity.h"
+#include "effect/SubEffect_Resize.h"
+#include "effect/SubEffect_Rotate.h"
 #include "model/EffectId.h"
 #include "render/SubEffectFactory.h"
 
@@ -11,4 +14,8 @@ void RegisterBuiltInSubEffects() {
     RegisterSubEffect(kEffectBlurAverage, &MakeSubEffectOf<CSubEffect_BlurAverage>);
     RegisterSubEffect(kEffectBlur, &MakeSubEffectOf<CSubEffect_BlurAverage>);
     RegisterSubEffect(kEffectOpacity, &MakeSubEffectOf<CSubEffect_Opacity>);
+    RegisterSubEffect(kEffectRotate, &MakeSubEffectOf<CSubEffect_Rotate>);
+    RegisterSubEffect(kEffectResize, &MakeSubEffectOf<CSubEffect_Resize>);
+    RegisterSubEffect(kEffectAfterImage, &MakeSubEffectOf<CSubEffect_MotionBlur>);
+    RegisterSubEffect(kEffectMotionBlur, &MakeSubEffectOf<CSubEffect_MotionBlur>);
 }

@@ -107,10 +107,10 @@ TEST(Move, CastRefusesOtherEffects) {
     CEffectBlurAverage blur;
     CSubEffect_Move move;
     EXPECT_FALSE(move.Cast(&blur));
-    EXPECT_TRUE(log.Has("Cast @Move NG"));
+    EXPECT_TRUE(HasMessage(log, "Cast @Move NG"));
     CSubEffect_Opacity opacity;
     EXPECT_FALSE(opacity.Cast(&blur));
-    EXPECT_TRUE(log.Has("Cast @Opacity NG"));
+    EXPECT_TRUE(HasMessage(log, "Cast @Opacity NG"));
     EXPECT_FALSE(opacity.Cast(nullptr));
     int count = -1;
     EXPECT_TRUE(move.GetWorkBufCount(&count));

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace ops1test {
@@ -30,6 +31,14 @@ inline SYuva RandomLegal(std::mt19937& random) {
                                   static_cast<std::uint8_t>(random()),
                                   static_cast<std::uint8_t>(random()), a},
                             a / 255.f);
+}
+
+// True when a logged message ends with text (numbers stand in front of a message).
+inline bool HasMessage(const gputest::LogFolder& log, const std::string& text) {
+    for (const std::string& m : log.Messages())
+        if (m.size() >= text.size() && m.compare(m.size() - text.size(), text.size(), text) == 0)
+            return true;
+    return false;
 }
 
 // A YUVA image in ordinary memory (a CPU-path block).
