@@ -22,8 +22,8 @@ struct KAlphaBlendNoRestrict {
     static VMFX_HD int Height(const Args& a) { return a.height; }
 
     template <class Tex, class Math> static VMFX_HD void Pixel(const Args& a, int x, int y) {
-        const SYuva u = ByteRowOf(a.pSrcUpperLayer_YUVA, a.srcUpperLayer_stride, y)[x];
-        const SYuva l = ByteRowOf(a.pSrcLowerLayer_YUVA, a.srcLowerLayer_stride, y)[x];
+        const SYuva u = LoadPixel(ByteRowOf(a.pSrcUpperLayer_YUVA, a.srcUpperLayer_stride, y) + x);
+        const SYuva l = LoadPixel(ByteRowOf(a.pSrcLowerLayer_YUVA, a.srcLowerLayer_stride, y) + x);
         const float k = Math::Div(static_cast<float>(255 - u.a), 255.f);
         SYuva out;
         out.y = static_cast<std::uint8_t>(
@@ -34,6 +34,6 @@ struct KAlphaBlendNoRestrict {
             ClampInt_0to255(static_cast<int>(float(l.v - 128) * k + float(u.v) + 0.5f)));
         out.a = static_cast<std::uint8_t>(
             ClampInt_0to255(static_cast<int>(float(l.a) * k + float(u.a) + 0.5f)));
-        ByteRowOf(a.pDst_YUVA, a.dst_stride, y)[x] = out;
+        StorePixel(ByteRowOf(a.pDst_YUVA, a.dst_stride, y) + x, out);
     }
 };

@@ -4,8 +4,6 @@
 // accesses. Strides count elements.
 #include "effect/PixelFormats.h"
 
-#include <math.h>
-
 struct SConvertYuyvA8ToYuvaArgs {
     SYuva* pDstYUVA;
     int dstYUVA_stride_elementCount;
@@ -37,13 +35,13 @@ struct KConvertYuyvA8ToYuva {
     static VMFX_HD int Height(const Args& a) { return a.height; }
 
     template <class Tex, class Math> static VMFX_HD void Pixel(const Args& a, int x, int y) {
-        const SYuyv s = RowOf(a.pSrcYUYV, a.srcYUYV_stride_elementCount, y)[x];
-        const SA8A8 alpha = RowOf(a.pSrcA8A8, a.srcA8A8_stride_elementCount, y)[x];
+        const SYuyv s = LoadPixel(RowOf(a.pSrcYUYV, a.srcYUYV_stride_elementCount, y) + x);
+        const SA8A8 alpha = LoadPixel(RowOf(a.pSrcA8A8, a.srcA8A8_stride_elementCount, y) + x);
         const float a0 = Math::Div(static_cast<float>(alpha.a0), 255.f);
         const float a1 = Math::Div(static_cast<float>(alpha.a1), 255.f);
         SYuva* dst = RowOf(a.pDstYUVA, a.dstYUVA_stride_elementCount, y) + 2 * x;
-        dst[0] = ClampYUV_byAlpha(SYuva{s.y0, s.u, s.v, alpha.a0}, a0);
-        dst[1] = ClampYUV_byAlpha(SYuva{s.y1, s.u, s.v, alpha.a1}, a1);
+        StorePixel(dst, ClampYUV_byAlpha(SYuva{s.y0, s.u, s.v, alpha.a0}, a0));
+        StorePixel(dst + 1, ClampYUV_byAlpha(SYuva{s.y1, s.u, s.v, alpha.a1}, a1));
     }
 };
 
@@ -56,8 +54,11 @@ VMFX_HD void CutYUV_toSafeColor(int& y0, int& y1, int& u, int& v, int alpha0, in
     y0 = MinInt(static_cast<int>(16.f + 219.f * a0), MaxInt(16, y0));
     y1 = MinInt(static_cast<int>(16.f + 219.f * a1), MaxInt(16, y1));
     const float am = Math::Div(static_cast<float>(MinInt(alpha0, alpha1)), 255.f);
-    const int low = static_cast<int>(ceilf(128.f - 112.f * am));
-    const int high = static_cast<int>(floorf(128.f + 112.f * am));
+    // Both bounds lie in 16 .. 240, where truncation is floor and ceil is one more unless exact.
+    const float lowBound = 128.f - 112.f * am;
+    const int lowTrunc = static_cast<int>(lowBound);
+    const int low = lowTrunc + static_cast<int>(static_cast<float>(lowTrunc) < lowBound);
+    const int high = static_cast<int>(128.f + 112.f * am);
     u = MinInt(high, MaxInt(low, u));
     v = MinInt(high, MaxInt(low, v));
 }
@@ -71,17 +72,25 @@ struct KConvertYuvaToYuyvA8 {
 
     template <class Tex, class Math> static VMFX_HD void Pixel(const Args& a, int x, int y) {
         const SYuva* src = RowOf(a.pSrcYUVA, a.srcYUVA_stride_elementCount, y) + 2 * x;
-        const SYuva p0 = ClampYUV_byAlpha(src[0], Math::Div(static_cast<float>(src[0].a), 255.f));
-        const SYuva p1 = ClampYUV_byAlpha(src[1], Math::Div(static_cast<float>(src[1].a), 255.f));
+        const SYuva s0 = LoadPixel(src);
+        const SYuva s1 = LoadPixel(src + 1);
+        const SYuva p0 = ClampYUV_byAlpha(s0, Math::Div(static_cast<float>(s0.a), 255.f));
+        const SYuva p1 = ClampYUV_byAlpha(s1, Math::Div(static_cast<float>(s1.a), 255.f));
         int y0 = p0.y;
         int y1 = p1.y;
         int u = (p0.u + p1.u + 1) >> 1;
         int v = (p0.v + p1.v + 1) >> 1;
-        if (a.cutRenderResultToSafeColor == 1)
-            CutYUV_toSafeColor<Math>(y0, y1, u, v, p0.a, p1.a);
-        RowOf(a.pDstYUYV, a.dstYUYV_stride_elementCount, y)[x] =
-            SYuyv{static_cast<std::uint8_t>(y0), static_cast<std::uint8_t>(u),
-                  static_cast<std::uint8_t>(y1), static_cast<std::uint8_t>(v)};
-        RowOf(a.pDstA8A8, a.dstA8A8_stride_elementCount, y)[x] = SA8A8{p0.a, p1.a};
+        // Computed either way and then chosen, so that CPU row loops stay branch-free vectors.
+        int cutY0 = y0, cutY1 = y1, cutU = u, cutV = v;
+        CutYUV_toSafeColor<Math>(cutY0, cutY1, cutU, cutV, p0.a, p1.a);
+        const int keepCut = -static_cast<int>(a.cutRenderResultToSafeColor == 1);
+        y0 = (cutY0 & keepCut) | (y0 & ~keepCut);
+        y1 = (cutY1 & keepCut) | (y1 & ~keepCut);
+        u = (cutU & keepCut) | (u & ~keepCut);
+        v = (cutV & keepCut) | (v & ~keepCut);
+        StorePixel(RowOf(a.pDstYUYV, a.dstYUYV_stride_elementCount, y) + x,
+                   SYuyv{static_cast<std::uint8_t>(y0), static_cast<std::uint8_t>(u),
+                         static_cast<std::uint8_t>(y1), static_cast<std::uint8_t>(v)});
+        StorePixel(RowOf(a.pDstA8A8, a.dstA8A8_stride_elementCount, y) + x, SA8A8{p0.a, p1.a});
     }
 };

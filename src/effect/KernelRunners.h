@@ -22,19 +22,45 @@ void SimKernelBlock(const void* args, gpu::Dim3, gpu::Dim3 blockDim, gpu::Dim3 b
                     static_cast<int>(blockIdx.y * blockDim.y + ty));
 }
 
-// One row of the CPU path: x = 0 .. W - 1 in order.
-template <class K> void CpuKernelRow(const typename K::Args& args, int y) {
+// One row of the CPU path: x = 0 .. W - 1 in order. The same loop is compiled twice, for the
+// baseline processor and for AVX2, and the row loops pick one at run time; the arithmetic is the
+// same, only the width of the vector code the compiler makes of it differs.
+template <class K> void CpuKernelRowBaseline(const typename K::Args& args, int y) {
     const int width = K::Width(args);
     for (int x = 0; x < width; ++x)
         K::template Pixel<CpuTextures, ExactMath>(args, x, y);
 }
 
+template <class K>
+__attribute__((target("avx2"))) void CpuKernelRowAvx2(const typename K::Args& args, int y) {
+    const int width = K::Width(args);
+    for (int x = 0; x < width; ++x)
+        K::template Pixel<CpuTextures, ExactMath>(args, x, y);
+}
+
+inline bool CpuRowsUseAvx2() {
+    static const bool supported = __builtin_cpu_supports("avx2");
+    return supported;
+}
+
+template <class K> void CpuKernelRow(const typename K::Args& args, int y) {
+    if (CpuRowsUseAvx2())
+        CpuKernelRowAvx2<K>(args, y);
+    else
+        CpuKernelRowBaseline<K>(args, y);
+}
+
 // The CPU path: a parallel loop over the rows y = 0 .. H - 1.
 template <class K> void RunCpuRows(const typename K::Args& args) {
+    const bool avx2 = CpuRowsUseAvx2();
     tbb::parallel_for(tbb::blocked_range<int>(0, K::Height(args)),
                       [&](const tbb::blocked_range<int>& rows) {
-                          for (int y = rows.begin(); y != rows.end(); ++y)
-                              CpuKernelRow<K>(args, y);
+                          for (int y = rows.begin(); y != rows.end(); ++y) {
+                              if (avx2)
+                                  CpuKernelRowAvx2<K>(args, y);
+                              else
+                                  CpuKernelRowBaseline<K>(args, y);
+                          }
                       });
 }
 

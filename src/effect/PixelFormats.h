@@ -21,6 +21,43 @@ struct alignas(4) SYuva {
     std::uint8_t y, u, v, a;
 };
 
+// Whole-pixel loads and stores. The GPU moves each pixel as one aligned 4- or 2-byte access; the
+// host compiler vectorises row loops only over byte-wise accesses.
+#if defined(__CUDA_ARCH__)
+template <class T> VMFX_HD T LoadPixel(const T* p) {
+    return *p;
+}
+template <class T> VMFX_HD void StorePixel(T* p, T value) {
+    *p = value;
+}
+#else
+VMFX_HD SYuyv LoadPixel(const SYuyv* p) {
+    return SYuyv{p->y0, p->u, p->y1, p->v};
+}
+VMFX_HD SA8A8 LoadPixel(const SA8A8* p) {
+    return SA8A8{p->a0, p->a1};
+}
+VMFX_HD SYuva LoadPixel(const SYuva* p) {
+    return SYuva{p->y, p->u, p->v, p->a};
+}
+VMFX_HD void StorePixel(SYuyv* p, SYuyv value) {
+    p->y0 = value.y0;
+    p->u = value.u;
+    p->y1 = value.y1;
+    p->v = value.v;
+}
+VMFX_HD void StorePixel(SA8A8* p, SA8A8 value) {
+    p->a0 = value.a0;
+    p->a1 = value.a1;
+}
+VMFX_HD void StorePixel(SYuva* p, SYuva value) {
+    p->y = value.y;
+    p->u = value.u;
+    p->v = value.v;
+    p->a = value.a;
+}
+#endif
+
 VMFX_HD SYuva TransparentYuva() {
     return SYuva{16, 128, 128, 0};
 }
