@@ -281,11 +281,11 @@ TEST(MaskWave, TextureFailuresNameTheirStep) {
         sim->InjectFault(c.op, before + c.nth, gpu::kDeviceErrorInvalidValue);
         EXPECT_FALSE(gpu.Render(*mask, src, PassOf(2), &out)) << c.message;
         sim->ClearFaults();
-        EXPECT_TRUE(log.Has(c.message)) << c.message;
+        EXPECT_TRUE(opstest::HasEnding(log, c.message)) << c.message;
     }
     EXPECT_TRUE(log.Has("RByCuda @Mask:ROneFrm NG"));
-    EXPECT_TRUE(log.Has("params1"));
-    EXPECT_TRUE(log.Has("params2"));
+    EXPECT_TRUE(opstest::HasEnding(log, "params1"));
+    EXPECT_TRUE(opstest::HasEnding(log, "params2"));
 
     auto wave = WaveOf(1, 20, 0, 0.f, 50.f);
     sim->InjectFault(gpu::DeviceOp::kCreateTexture2D,

@@ -151,6 +151,19 @@ private:
     bool gpu_;
 };
 
+// The first message at or after `from` that ends with `text` (numbers may stand in front).
+inline std::vector<std::string>::const_iterator
+FindEnding(const std::vector<std::string>& messages, std::vector<std::string>::const_iterator from,
+           const std::string& text) {
+    return std::find_if(from, messages.end(), [&](const std::string& m) {
+        return m.size() >= text.size() && m.compare(m.size() - text.size(), text.size(), text) == 0;
+    });
+}
+inline bool HasEnding(const gputest::LogFolder& log, const std::string& text) {
+    const auto messages = log.Messages();
+    return FindEnding(messages, messages.begin(), text) != messages.end();
+}
+
 // The rows of a field view of an image (the rows an operation on that FieldMode writes).
 inline bool InView(int y, int fieldMode, int height) {
     return fieldMode == 2 || ((y % 2) == fieldMode && y / 2 < height / 2);

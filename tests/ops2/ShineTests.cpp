@@ -130,6 +130,7 @@ TEST(Shine, ThresholdAndSemiTransparentPixels) {
     ShineSettings s;
     s.threshold = 255;
     s.radius = 0;
+    s.b = 255; // a tint that shows in U
     s.brightness = 100.f;
     auto shine = ShineOf(s);
     Image out;
@@ -266,9 +267,9 @@ TEST(Shine, TextureFailuresNameTheirStep) {
         sim->ClearFaults();
         const auto messages = log.Messages();
         ASSERT_GE(messages.size(), 2u);
-        const auto step = std::find(messages.begin(), messages.end(), c.step);
-        ASSERT_NE(step, messages.end()) << c.step;
-        const auto func = std::find(step, messages.end(), c.func);
+        const auto step = opstest::FindEnding(messages, messages.begin(), c.step);
+        ASSERT_NE(step, messages.end()) << c.step << "\nlast: " << messages.back();
+        const auto func = opstest::FindEnding(messages, step, c.func);
         EXPECT_NE(func, messages.end()) << c.func;
     }
 }

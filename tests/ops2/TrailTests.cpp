@@ -275,7 +275,7 @@ TEST(Trail, TextureFailuresNameTheirStep) {
         sim->InjectFault(c.op, sim->CallCount(c.op) + c.nth, gpu::kDeviceErrorInvalidValue);
         EXPECT_FALSE(gpu.Render(*trail, src, PassOf(2), &out)) << c.message;
         sim->ClearFaults();
-        EXPECT_TRUE(log.Has(c.message)) << c.message;
+        EXPECT_TRUE(opstest::HasEnding(log, c.message)) << c.message;
     }
     EXPECT_TRUE(log.Has("16 8 2 RByCuda @Trail:ROneFrm NG"));
     for (const char* line : {"params1", "params2", "params3"}) {
