@@ -10,9 +10,18 @@
 #include <CLI/CLI.hpp>
 #include <QGuiApplication>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
+// Qt warns when a console user has no runtime folder and then makes one itself; that is not
+// news for a command-line render.
+void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtWarningMsg && message.startsWith("QStandardPaths:"))
+        return;
+    std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
 // "a/b" or "a:b" into two positive integers.
 std::function<std::string(std::string&)> PairOf(std::int32_t& a, std::int32_t& b) {
     return [&a, &b](std::string& text) -> std::string {
@@ -124,6 +133,7 @@ int main(int argc, char** argv) {
     if (render->parsed()) {
         // Fonts and painting for the sample title and the contact sheet; no display needed.
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        qInstallMessageHandler(QuietQtMessages);
         QGuiApplication gui(argc, argv);
         renderOptions.plugInPath = plugInPath;
         return vmfx::RunRender(renderOptions);
