@@ -24,8 +24,9 @@ namespace {
 template <class Line> void RunCpuLines(const typename Line::Args& args) {
     tbb::parallel_for(tbb::blocked_range<int>(0, Line::LineCount(args)),
                       [&](const tbb::blocked_range<int>& lines) {
+                          const typename Line::Args local = args; // see RunCpuRowsWith
                           for (int line = lines.begin(); line != lines.end(); ++line)
-                              BlurLine<Line>(args, line);
+                              BlurLine<Line>(local, line);
                       });
 }
 
@@ -41,6 +42,7 @@ template <class Line> void RunCpuColumnStrips(const typename Line::Args& args) {
     const float inv = BlurWeight(r);
     tbb::parallel_for(
         tbb::blocked_range<int>(0, (width + kStrip - 1) / kStrip), [&](const auto& strips) {
+            const typename Line::Args local = args; // see RunCpuRowsWith
             typename Line::Value sum[kStrip];
             for (int strip = strips.begin(); strip != strips.end(); ++strip) {
                 const int x0 = strip * kStrip;
@@ -48,25 +50,25 @@ template <class Line> void RunCpuColumnStrips(const typename Line::Args& args) {
                 if (r <= kSequentialBlurRadius) {
                     const int first = BlurLineIndex(-r, n);
                     for (int c = 0; c < count; ++c)
-                        sum[c] = Line::Read(args, x0 + c, first);
+                        sum[c] = Line::Read(local, x0 + c, first);
                     for (int k = -r + 1; k <= r; ++k) {
                         const int row = BlurLineIndex(k, n);
                         for (int c = 0; c < count; ++c)
-                            sum[c] = sum[c] + Line::Read(args, x0 + c, row);
+                            sum[c] = sum[c] + Line::Read(local, x0 + c, row);
                     }
                 } else {
                     for (int c = 0; c < count; ++c)
-                        sum[c] = BlurFirstWindow<Line>(args, x0 + c, n, r);
+                        sum[c] = BlurFirstWindow<Line>(local, x0 + c, n, r);
                 }
                 for (int c = 0; c < count; ++c)
-                    Line::Write(args, x0 + c, 0, sum[c] * inv);
+                    Line::Write(local, x0 + c, 0, sum[c] * inv);
                 for (int i = 1; i < n; ++i) {
                     const int ahead = BlurLineIndex(static_cast<long long>(i) + r, n);
                     const int behind = BlurLineIndex(static_cast<long long>(i) - 1 - r, n);
                     for (int c = 0; c < count; ++c) {
-                        sum[c] = sum[c] + Line::Read(args, x0 + c, ahead) -
-                                 Line::Read(args, x0 + c, behind);
-                        Line::Write(args, x0 + c, i, sum[c] * inv);
+                        sum[c] = sum[c] + Line::Read(local, x0 + c, ahead) -
+                                 Line::Read(local, x0 + c, behind);
+                        Line::Write(local, x0 + c, i, sum[c] * inv);
                     }
                 }
             }

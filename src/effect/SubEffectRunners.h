@@ -24,10 +24,13 @@ inline STextureRef TextureRefOf(const CTexture2D* texture, const void* base, int
 template <class K, class Tex> void RunCpuRowsWith(const typename K::Args& args) {
     tbb::parallel_for(tbb::blocked_range<int>(0, K::Height(args)),
                       [&](const tbb::blocked_range<int>& rows) {
-                          const int width = K::Width(args);
+                          // A private copy: the pixel stores (bytes) cannot alias it, so the
+                          // arguments stay in registers across the row.
+                          const typename K::Args local = args;
+                          const int width = K::Width(local);
                           for (int y = rows.begin(); y != rows.end(); ++y)
                               for (int x = 0; x < width; ++x)
-                                  K::template Pixel<Tex, ExactMath>(args, x, y);
+                                  K::template Pixel<Tex, ExactMath>(local, x, y);
                       });
 }
 
