@@ -190,5 +190,47 @@ TEST_F(RealModule, RenderCallsWithoutContextOrOutput) {
     EXPECT_EQ(S_OK, filter->RenderEnd(context));
 }
 
+TEST_F(RealModule, SynchronisationFailuresFailTheFrame) {
+    auto instance = plugIn_.Instance(MakeRecord({{}}));
+    auto source = PairFrame(8, 4);
+    auto out = hostkit::VideoFrame::Create(8, 4);
+
+    plugIn_.Loader().Host().RefuseObject(hvx::IID_IHvxRenderSync, E_OUTOFMEMORY);
+    {
+        hostkit::RenderJob job(instance.Get(), hostkit::RenderInfo::Create(8, 4));
+        ASSERT_EQ(S_OK, job.Begin());
+        EXPECT_EQ(E_FAIL, job.Render(source.Get(), out.Get(), 1, Tag(1)));
+        EXPECT_TRUE(log_.Has("7 GetSObj @LL NG"));
+        EXPECT_EQ(S_OK, job.End());
+    }
+    plugIn_.Loader().Host().AcceptObject(hvx::IID_IHvxRenderSync);
+    plugIn_.Loader().Host().SetRenderSyncCreatedHandler(
+        [](hostkit::RenderSync& sync) { sync.SetSynchroniseResult(E_FAIL); });
+    hostkit::RenderJob job(instance.Get(), hostkit::RenderInfo::Create(8, 4));
+    ASSERT_EQ(S_OK, job.Begin());
+    EXPECT_EQ(E_FAIL, job.Render(source.Get(), out.Get(), 2, Tag(2)));
+    EXPECT_TRUE(log_.Has("Sync @LL:MainThRet NG"));
+    EXPECT_TRUE(log_.Has("2 2 7 Rnd1Frm @VF:Rnd NG"));
+    // The frame itself was rendered before the synchronisation failed.
+    ExpectSourceShown(source.Get(), out.Get(), 4, 0);
+    EXPECT_EQ(S_OK, job.End());
+}
+
+TEST_F(RealModule, UnknownVideoTypeRendersAsInterlaced) {
+    auto instance = plugIn_.Instance(MakeRecord({{}}));
+    auto info = hostkit::RenderInfo::Create(16, 5);
+    info->SetVideoType(9);
+    hostkit::RenderJob job(instance.Get(), info);
+    ASSERT_EQ(S_OK, job.Begin());
+    auto source = PairFrame(16, 5, 3);
+    auto out = hostkit::VideoFrame::Create(16, 5);
+    out->Fill(200, 50, 60, 1234);
+    ASSERT_EQ(S_OK, job.Render(source.Get(), out.Get(), 0, Tag(0)));
+    EXPECT_TRUE(log_.Has("9 Inavlid videoType @SetFieldProjectSetting"));
+    ExpectSourceShown(source.Get(), out.Get(), 4, 3);
+    EXPECT_EQ(1234, out->AlphaRow(4)[0]);
+    EXPECT_EQ(S_OK, job.End());
+}
+
 } // namespace
 } // namespace rendertest

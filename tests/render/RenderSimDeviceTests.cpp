@@ -250,6 +250,40 @@ TEST_F(SimModule, TwoThreadsOnOneContext) {
     EXPECT_EQ(S_OK, job.End());
 }
 
+TEST_F(SimModule, ContextPreparedForTheGpuPreparesAgainForTheCpu) {
+    auto instance = plugIn_.Instance(MakeRecord({{5}}));
+    hostkit::RenderJob job(instance.Get(), hostkit::RenderInfo::Create(16, 4));
+    ASSERT_EQ(S_OK, job.Begin());
+    auto source = PatternFrame(16, 4);
+    auto gpuOut = hostkit::VideoFrame::Create(16, 4);
+    auto cpuOut = hostkit::VideoFrame::Create(16, 4);
+    ASSERT_EQ(S_OK, job.Render(source.Get(), gpuOut.Get(), 0, Tag(0)));
+    hooks().switchToCpu();
+    ASSERT_EQ(S_OK, job.Render(source.Get(), cpuOut.Get(), 1, Tag(1)));
+    EXPECT_EQ(2, hooks().preparationCount(job.Context()));
+    EXPECT_TRUE(log_.Has("1 0 CUDA<->CPU @PrepRnd"));
+    EXPECT_EQ(PictureBytes(gpuOut.Get()), PictureBytes(cpuOut.Get()));
+    EXPECT_EQ(S_OK, job.End());
+    EXPECT_EQ(0, hooks().deviceBytesInUse());
+}
+
+// A package may claim a persistent full-frame buffer per motion-blur effect: a preparation that
+// would take more than the memory budget fails the frame and leaves the GPU alone.
+TEST_F(SimModule, PreparationOverTheMemoryBudgetFails) {
+    auto instance = plugIn_.Instance(MakeRecord({std::vector<int>(3000, 10)}));
+    hostkit::RenderJob job(instance.Get(), hostkit::RenderInfo::Create(1920, 1080));
+    ASSERT_EQ(S_OK, job.Begin());
+    auto source = hostkit::VideoFrame::Create(1920, 1080);
+    auto out = hostkit::VideoFrame::Create(1920, 1080);
+    const int allocations = hooks().Calls(DeviceOp::kMallocPitch);
+    EXPECT_EQ(E_FAIL, job.Render(source.Get(), out.Get(), 0, Tag(0)));
+    EXPECT_EQ(allocations, hooks().Calls(DeviceOp::kMallocPitch));
+    EXPECT_TRUE(log_.Has("1920 1080 2 3000 MemBudget @RndCtx:PrepRnd NG"));
+    EXPECT_TRUE(log_.Has("0 PrepareRender @LL:MainTh NG"));
+    EXPECT_TRUE(hooks().isGpuActive());
+    EXPECT_EQ(S_OK, job.End());
+}
+
 // Making the first call of any device operation on the render path fail still renders the
 // frame, identical to a CPU render, and leaves the process on the CPU.
 class FirstCallFails : public SimModule, public ::testing::WithParamInterface<DeviceOp> {};
