@@ -1,0 +1,133 @@
+#include "VmfxProcess.h"
+
+#include "hostkit/Png.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+class Vmfx : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("vmfx-cli-" + std::to_string(getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        setenv("TMPDIR", dir_.c_str(), 1); // the child's log stays here
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+    // A small RGBA picture: an opaque square on transparency, or fully opaque without alpha.
+    void WritePicture(const std::string& path, int w, int h) const {
+        hostkit::RgbaImage image(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                std::uint8_t* p = image.Pixel(x, y);
+                const bool inside = x > w / 4 && x < 3 * w / 4 && y > h / 4 && y < 3 * h / 4;
+                p[0] = 250;
+                p[1] = static_cast<std::uint8_t>(x * 4);
+                p[2] = 40;
+                p[3] = inside ? 255 : 0;
+            }
+        std::string error;
+        ASSERT_TRUE(hostkit::WritePng(path, image, error)) << error;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(Vmfx, BadInputFailsWithItsMessage) {
+    WritePicture(Path("small_0000.png"), 32, 16);
+    QImage opaque(32, 16, QImage::Format_RGB888);
+    opaque.fill(Qt::red);
+    ASSERT_TRUE(opaque.save(QString::fromStdString(Path("rgb_0000.png")), "PNG"));
+    std::ofstream(Path("empty.pck"), std::ios::binary) << "";
+
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{"render", "--size", "33x16", "-o", Path("o1")}, "width must be even"},
+        {{"render", "--preset", "no such preset", "-o", Path("o2")}, "unknown preset"},
+        {{"render", "--preset", "0", "-o", Path("o2")}, "unknown preset"}, // a category
+        {{"render", "--input", Path("missing_%04d.png"), "-o", Path("o3")}, "no file matches"},
+        {{"render", "--input", Path("small_%04d.png"), "--size", "64x32", "-o", Path("o4")},
+         "the render is 64 x 32"},
+        {{"render", "--input", Path("rgb_%04d.png"), "--size", "32x16", "-o", Path("o6")},
+         "has no alpha channel"},
+        {{"render", "--package", Path("nothing.pck"), "-o", Path("o5")}, "no such file"},
+        {{"package", "show", Path("empty.pck")}, "damaged package"},
+        {{"package", "save", "--preset", "0", Path("x.pck")}, "is not a preset id"},
+    };
+    for (const Case& c : cases) {
+        const VmfxRun run = RunVmfx(c.args);
+        EXPECT_EQ(run.exitCode, 1) << c.args[0] << " " << c.message << "\n" << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    }
+}
+
+TEST_F(Vmfx, PackageRoundTripSaveShowCheckAndRender) {
+    const std::string package = Path("preset1.pck");
+    VmfxRun run = RunVmfx({"package", "save", "--preset", "1", package});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(fs::file_size(package), 210u);
+
+    // Nothing is overwritten without --force.
+    run = RunVmfx({"package", "save", "--preset", "2", package});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("already exists"), std::string::npos);
+
+    run = RunVmfx({"package", "show", package});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("Move (id 1)"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("-3000.000 Bezier"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Last key frame: 9"), std::string::npos) << run.out;
+
+    run = RunVmfx({"package", "check", package});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+
+    // A damaged copy: check names the failed steps from the log.
+    {
+        std::ifstream in(package, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        std::ofstream(Path("cut.pck"), std::ios::binary) << bytes.substr(0, 40);
+    }
+    run = RunVmfx({"package", "check", Path("cut.pck")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.out.find("@VFPrm:UnPack NG"), std::string::npos) << run.out;
+}
+
+TEST_F(Vmfx, DamagedPackageRendersWithDefaultRecordAndSaysSo) {
+    std::ofstream(Path("bad.pck"), std::ios::binary) << std::string("\x01\x00\x01\x00garbage", 11);
+    const VmfxRun run = RunVmfx({"render", "--package", Path("bad.pck"), "--size", "64x36",
+                                 "--last", "1", "-o", Path("out")});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("uses the default record"), std::string::npos) << run.err;
+    EXPECT_TRUE(fs::exists(Path("out/frame_0001.png")));
+    EXPECT_TRUE(fs::exists(Path("out/contact_sheet.png")));
+
+    // A second render into the same folder refuses to overwrite, then replaces with --force.
+    VmfxRun again = RunVmfx({"render", "--package", Path("bad.pck"), "--size", "64x36", "--last",
+                             "1", "-o", Path("out")});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_NE(again.err.find("already exists"), std::string::npos);
+    again = RunVmfx({"render", "--package", Path("bad.pck"), "--size", "64x36", "--last", "1", "-o",
+                     Path("out"), "--force"});
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_NE(again.out.find("Rendered 2 frames"), std::string::npos) << again.out;
+}
+
+TEST_F(Vmfx, PresetsListsCategoriesWithIds) {
+    const VmfxRun run = RunVmfx({"presets"});
+    ASSERT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.out.find("   1  Frame in from left\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("   5  Frame in from left + Brake\n"), std::string::npos);
+}
+} // namespace
