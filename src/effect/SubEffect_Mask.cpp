@@ -8,6 +8,7 @@
 #include "gpu/CudaContext.h"
 #include "log/Log.h"
 
+#include <algorithm>
 #include <cmath>
 
 VMFX_DEFINE_KERNEL_INFO(kKernel_SubEffect_Mask, kernel_SubEffect_Mask, KSubEffectMask)
@@ -21,6 +22,68 @@ VMFX_DEFINE_KERNEL_INFO(kKernel_SubEffect_ApplyMask, kernel_SubEffect_ApplyMask,
 
 namespace {
 constexpr float kPi = 3.141593f;
+
+// The column pass on the CPU: strips of columns walked row by row, so that every read and write
+// is contiguous. Each column takes exactly the steps of BoxAverageLine on the same samples (the
+// alpha byte / 255, as the point fetch of a texel centre reads it).
+void RunMaskColumnStripsCpu(const SSubEffectMaskBlurColumnArgs& a, const std::uint8_t* srcBase,
+                            int srcPitch) {
+    constexpr int kStrip = 64;
+    const int width = a.width;
+    const int n = a.height;
+    if (n <= 0 || width <= 0)
+        return;
+    int r = a.IsInterlaced ? a.radius / 2 : a.radius;
+    if (r < 0)
+        r = 0;
+    const float inv = 1.f / (2.f * static_cast<float>(r) + 1.f);
+    const auto sample = [&](int x, int row) {
+        return static_cast<float>(srcBase[static_cast<long long>(srcPitch) * row + 4LL * x + 3]) /
+               255.f;
+    };
+    const auto store = [&](int x, int row, float average) {
+        RowOf(a.pDst, a.dst_stridePer4, row)[x] =
+            SYuva{0, 0, 0, ByteOfUnit(ClampFloat_0to1(average))};
+    };
+    tbb::parallel_for(
+        tbb::blocked_range<int>(0, (width + kStrip - 1) / kStrip),
+        [&](const tbb::blocked_range<int>& strips) {
+            float sum[kStrip];
+            for (int strip = strips.begin(); strip != strips.end(); ++strip) {
+                const int x0 = strip * kStrip;
+                const int count = std::min(kStrip, width - x0);
+                for (int c = 0; c < count; ++c)
+                    sum[c] = 0.f;
+                if (r < n) {
+                    for (int k = -r; k <= r; ++k) {
+                        const int row = ClampLineIndex(k, n);
+                        for (int c = 0; c < count; ++c)
+                            sum[c] += sample(x0 + c, row);
+                    }
+                } else {
+                    for (int c = 0; c < count; ++c)
+                        sum[c] =
+                            static_cast<float>(static_cast<long long>(r) + 1) * sample(x0 + c, 0);
+                    for (int k = 1; k < n; ++k)
+                        for (int c = 0; c < count; ++c)
+                            sum[c] += sample(x0 + c, k);
+                    for (int c = 0; c < count; ++c)
+                        sum[c] += static_cast<float>(static_cast<long long>(r) - n + 1) *
+                                  sample(x0 + c, n - 1);
+                }
+                for (int c = 0; c < count; ++c)
+                    store(x0 + c, 0, sum[c] * inv);
+                for (int i = 1; i < n; ++i) {
+                    const int ahead = ClampLineIndex(static_cast<long long>(i) + r, n);
+                    const int behind = ClampLineIndex(static_cast<long long>(i) - 1 - r, n);
+                    for (int c = 0; c < count; ++c) {
+                        sum[c] = sum[c] + sample(x0 + c, ahead) - sample(x0 + c, behind);
+                        store(x0 + c, i, sum[c] * inv);
+                    }
+                }
+            }
+        });
+}
 
 // Every texture of Mask: a YUVA view, point filter, normalised read.
 STextureRef MaskTextureRef(const CTexture2D* texture, const SFieldView<std::uint8_t>& view) {
@@ -77,8 +140,7 @@ bool SubEffect_Mask_RenderByCUDA(std::uint8_t* dst, int dstStride, std::uint8_t*
     column.radius = params.blurRadius;
     column.IsInterlaced = params.isInterlaced;
     if (cpu) {
-        column.texMask_work1 = MaskTextureRef(nullptr, w1);
-        RunCpuLinesWith<KSubEffectMaskBlurColumn, CpuYuvaPoint>(column);
+        RunMaskColumnStripsCpu(column, w1.base, w1.pitchBytes);
     } else {
         CTexture2D texMask_work1 = MaskTexture();
         if (!BindView(texMask_work1, w1)) {

@@ -148,15 +148,21 @@ struct KSubEffectApplyMask {
     template <class Tex, class Math> static VMFX_HD void Pixel(const Args& a, int x, int y) {
         const float u = static_cast<float>(x) + 0.5f;
         const float v = static_cast<float>(y) + 0.5f;
-        const VFloat4 s = Tex::Read4(a.texMask_src, u, v);
         const float m = Tex::Read4(a.texMask_work3, u, v).w;
+        SYuva* out = RowOf(a.pDstYUVA, a.dst_stridePer4, y) + x;
+        // Fully cut: the fade below gives exactly the transparent pixel.
+        if (m == 0.f) {
+            *out = TransparentYuva();
+            return;
+        }
+        const VFloat4 s = Tex::Read4(a.texMask_src, u, v);
         const float black = 16.f / 255.f;
         const float neutral = 128.f / 255.f;
-        VFloat4 out;
-        out.x = ClampFloat_0to1((s.x - black) * m + black);
-        out.y = ClampFloat_0to1((s.y - neutral) * m + neutral);
-        out.z = ClampFloat_0to1((s.z - neutral) * m + neutral);
-        out.w = ClampFloat_0to1(s.w * m);
-        RowOf(a.pDstYUVA, a.dst_stridePer4, y)[x] = YuvaOfUnit(out);
+        VFloat4 r;
+        r.x = ClampFloat_0to1((s.x - black) * m + black);
+        r.y = ClampFloat_0to1((s.y - neutral) * m + neutral);
+        r.z = ClampFloat_0to1((s.z - neutral) * m + neutral);
+        r.w = ClampFloat_0to1(s.w * m);
+        *out = YuvaOfUnit(r);
     }
 };

@@ -75,7 +75,8 @@ bool SubEffect_Trail_RenderByCUDA(std::uint8_t* dst, int dstStride, std::uint8_t
 
     if (cpu) {
         one.texTrail_src = TrailTextureRef(nullptr, s);
-        RunCpuRowsWith<KSubEffectTrail1, CpuYuvaLinear>(one);
+        // Trail_1 fetches at texel centres only, where the linear fetch is the texel itself.
+        RunCpuRowsWith<KSubEffectTrail1, CpuYuvaPoint>(one);
         two.texTrail_work = TrailTextureRef(nullptr, w);
         two.texTrail_src = TrailTextureRef(nullptr, s);
         RunCpuRowsWith<KSubEffectTrail2, CpuYuvaLinear>(two);

@@ -200,14 +200,45 @@ struct KSubEffectTrail2 {
     static VMFX_HD int Width(const Args& a) { return a.width; }
     static VMFX_HD int Height(const Args& a) { return a.height; }
 
+    // True when the work alpha is 0 on every texel a linear fetch near (px, py) can weigh: the
+    // columns floor(px - 0.5) .. + 2 and rows floor(py - 0.5) .. + 2, clamped to the view.
+    static VMFX_HD bool NoParticleAround(const Args& a, float px, float py) {
+        const SYuva* work = reinterpret_cast<const SYuva*>(a.texTrail_work.base);
+        if (!work)
+            return false; // no view to look at: fetch as usual
+        const int x0 = FloorToInt(px - 0.5f);
+        const int y0 = FloorToInt(py - 0.5f);
+        for (int j = 0; j < 3; ++j) {
+            const long long yy = static_cast<long long>(y0) + j;
+            const int row = yy < 0 ? 0 : (yy >= a.height ? a.height - 1 : static_cast<int>(yy));
+            const SYuva* line = ByteRowOf(work, a.texTrail_work.pitchBytes, row);
+            for (int i = 0; i < 3; ++i) {
+                const long long xx = static_cast<long long>(x0) + i;
+                const int col = xx < 0 ? 0 : (xx >= a.width ? a.width - 1 : static_cast<int>(xx));
+                if (line[col].a != 0)
+                    return false;
+            }
+        }
+        return true;
+    }
+
     template <class Tex, class Math> static VMFX_HD void Pixel(const Args& a, int x, int y) {
         const STrailParams& p = a.params;
         const float px = static_cast<float>(x) + a.offsetX_readWork;
         const float py = static_cast<float>(y) + a.offsetY_readWork;
         const int ipx = SaturatingTrunc(px);
         const int ipy = SaturatingTrunc(py);
+        const VFloat4 s =
+            Tex::Read4(a.texTrail_src, static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
         VFloat4 w = {0.f, 0.f, 0.f, 0.f};
-        if (ipx >= 0 && ipy >= 0 && ipx < a.width && ipy < a.height) {
+        const bool inView = ipx >= 0 && ipy >= 0 && ipx < a.width && ipy < a.height;
+        // No particle alpha among the 3 x 3 texels the four fetches touch: g is 0 and the source
+        // comes through unchanged, so the fetches can be left out.
+        if (!inView || NoParticleAround(a, px, py)) {
+            RowOf(a.pDst, a.dst_stridePer4, y)[x] = YuvaOfUnit(s);
+            return;
+        }
+        {
             const VFloat4 f0 = Tex::Read4(a.texTrail_work, px, py + 0.5f);
             const VFloat4 f1 = Tex::Read4(a.texTrail_work, px + 1.f, py + 0.5f);
             const VFloat4 f2 = Tex::Read4(a.texTrail_work, px + 0.5f, py);
@@ -231,8 +262,6 @@ struct KSubEffectTrail2 {
         const float tU = ClampFloat_0to1((cu - neutral) * g + neutral);
         const float tV = ClampFloat_0to1((cv - neutral) * g + neutral);
         // The source laid over the trail.
-        const VFloat4 s =
-            Tex::Read4(a.texTrail_src, static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
         const float behind = 1.f - s.w;
         VFloat4 out;
         out.x = ClampFloat_0to1((tY - black) * behind + s.x);
