@@ -1,9 +1,9 @@
-// Whole sequences through the plug-in module, as the editor renders them: preset 3 ("Frame in
-// from left + After image": Move and After Image) and a record with Blur, Opacity, 3D Rotate,
-// Resize and Motion Blur, compared with the reference frames kept in tests/ops1/reference.
-// The CPU path (the real module) must match exactly, the software GPU (the test module) within
-// one step per byte for each linear-filtered resampling in a pixel's chain. Run with
-// VMFX_WRITE_REFERENCES=1 to write the references anew.
+// Whole sequences through the plug-in module, as the editor renders them: preset 1 ("Frame in
+// from left": Move, Blur (Average) and After Image, all active from frame 6 to 9 on a 320-pixel
+// frame) and a record with Blur, Opacity, 3D Rotate, Resize and Motion Blur, compared with the
+// reference frames kept in tests/ops1/reference. The CPU path (the real module) must match exactly,
+// the software GPU (the test module) within two steps per byte (one per operation, added up along a
+// chain). Run with VMFX_WRITE_REFERENCES=1 to write the references anew.
 #include "tests/render/RenderTestSupport.h"
 
 #include "model/Effects.h"
@@ -16,8 +16,14 @@
 namespace {
 using rendertest::PlugIn;
 
-constexpr int kWidth = 64;
-constexpr int kHeight = 36;
+struct SSequence {
+    const char* name;
+    int width, height;
+    int last, step; // frames 0 .. last rendered in order, every step-th compared
+    int firstCompared;
+};
+const SSequence kPreset1{"preset1", 320, 18, 10, 1, 5};
+const SSequence kOperations{"operations", 64, 36, 8, 4, 0};
 
 std::string ReferencePath(const std::string& name, int frame) {
     return std::string(VMFX_OPS1_REFERENCE_DIR) + "/" + name + "_" + std::to_string(frame) + ".bin";
@@ -65,8 +71,10 @@ CVideoFilterParameter OperationsRecord() {
 }
 
 // Renders frames 0 .. last in order and checks every `step`th against its reference.
-void RenderSequence(PlugIn& plugIn, const CVideoFilterParameter& record, const std::string& name,
-                    int last, int step, int tolerance) {
+void RenderSequence(PlugIn& plugIn, const CVideoFilterParameter& record, const SSequence& seq,
+                    int tolerance) {
+    const std::string name = seq.name;
+    const int kWidth = seq.width, kHeight = seq.height, last = seq.last, step = seq.step;
     const bool write = std::getenv("VMFX_WRITE_REFERENCES") != nullptr && tolerance == 0;
     auto instance = plugIn.Instance(record);
     ASSERT_TRUE(instance);
@@ -76,7 +84,7 @@ void RenderSequence(PlugIn& plugIn, const CVideoFilterParameter& record, const s
     for (int frame = 0; frame <= last; ++frame) {
         auto out = hostkit::VideoFrame::Create(kWidth, kHeight);
         ASSERT_EQ(S_OK, job.Render(source.Get(), out.Get(), frame, rendertest::Tag(frame)));
-        if (frame % step != 0)
+        if (frame % step != 0 || frame < seq.firstCompared)
             continue;
         const std::vector<std::uint8_t> bytes = rendertest::PictureBytes(out.Get());
         const std::string path = ReferencePath(name, frame);
@@ -91,7 +99,7 @@ void RenderSequence(PlugIn& plugIn, const CVideoFilterParameter& record, const s
         const std::vector<std::uint8_t> expected{std::istreambuf_iterator<char>(in), {}};
         ASSERT_EQ(expected.size(), bytes.size()) << path;
         // Rows hold the YUYV picture, then the A13 alpha (little-endian 16 bits).
-        const std::size_t yuyvBytes = kWidth * 2, alphaBytes = kWidth * 2;
+        const std::size_t yuyvBytes = static_cast<std::size_t>(kWidth) * 2, alphaBytes = yuyvBytes;
         int worstYuyv = 0, worstAlpha = 0;
         for (int y = 0; y < kHeight; ++y) {
             const std::size_t row = static_cast<std::size_t>(y) * (yuyvBytes + alphaBytes);
@@ -112,18 +120,18 @@ void RenderSequence(PlugIn& plugIn, const CVideoFilterParameter& record, const s
 }
 } // namespace
 
-TEST(Ops1EndToEnd, PresetFrameInFromLeftWithAfterImageOnTheCpu) {
+TEST(Ops1EndToEnd, PresetFrameInFromLeftOnTheCpu) {
     rendertest::LogFolder log;
     PlugIn plugIn(PlugIn::Build::kReal);
     ASSERT_TRUE(plugIn.Loaded()) << plugIn.Error();
-    RenderSequence(plugIn, PresetRecord(3), "preset3", 30, 6, 0);
+    RenderSequence(plugIn, PresetRecord(1), kPreset1, 0);
 }
 
 TEST(Ops1EndToEnd, OperationsRecordOnTheCpu) {
     rendertest::LogFolder log;
     PlugIn plugIn(PlugIn::Build::kReal);
     ASSERT_TRUE(plugIn.Loaded()) << plugIn.Error();
-    RenderSequence(plugIn, OperationsRecord(), "operations", 8, 4, 0);
+    RenderSequence(plugIn, OperationsRecord(), kOperations, 0);
 }
 
 TEST(Ops1EndToEnd, SameSequencesOnTheSoftwareGpu) {
@@ -132,8 +140,10 @@ TEST(Ops1EndToEnd, SameSequencesOnTheSoftwareGpu) {
     ASSERT_TRUE(plugIn.Loaded()) << plugIn.Error();
     ASSERT_TRUE(plugIn.Hooks().installSimDevice);
     ASSERT_EQ(1, plugIn.Hooks().installSimDevice(1));
-    RenderSequence(plugIn, PresetRecord(3), "preset3", 30, 6, 1);
-    // Rotate then Resize resample twice through the texture unit's 8-bit weights: one step each.
-    RenderSequence(plugIn, OperationsRecord(), "operations", 8, 4, 2);
+    // Each operation stays within one step of its CPU twin; a chain adds them up: Move's
+    // resampling feeds After Image, whose previous result feeds it again, and Rotate then Resize
+    // resample twice through the texture unit's 8-bit weights.
+    RenderSequence(plugIn, PresetRecord(1), kPreset1, 2);
+    RenderSequence(plugIn, OperationsRecord(), kOperations, 2);
     EXPECT_EQ(0, plugIn.Hooks().isCpuMode());
 }
