@@ -223,9 +223,11 @@ TEST_F(ChainSteps, PersistentBufferReplacesTheDestination) {
 TEST_F(ChainSteps, TooFewWorkBuffersFailTheStep) {
     auto list = Build({{7}});
     ASSERT_TRUE(Prepare(*list));
+    const SImageBlock spare = resources_.blocks.work.back();
     resources_.blocks.work.pop_back();
     SImageBlock* final = nullptr;
     EXPECT_FALSE(Run(*list, &final));
+    resources_.blocks.work.push_back(spare);
     EXPECT_TRUE(log_.Has("3 4 NotEnoughWorkBuf @GetAvailableWBuf"));
     EXPECT_TRUE(log_.Has("GetDandWBuf NG @CSubEInt:RndOneF"));
     EXPECT_TRUE(log_.Has("0 0 Rend1Frm @EfLst:Memorize NG"));

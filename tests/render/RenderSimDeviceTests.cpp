@@ -79,6 +79,25 @@ TEST_F(SimModule, NoEnabledLayerDoesNotTouchTheDevice) {
     EXPECT_EQ(16, out->YuyvRow(3)[0]);
 }
 
+TEST_F(SimModule, JobEndedBeforeAnyFrameDoesNotTouchTheDevice) {
+    auto instance = plugIn_.Instance(BusyRecord());
+    hostkit::RenderJob job(instance.Get(), hostkit::RenderInfo::Create(16, 4));
+    ASSERT_EQ(S_OK, job.Begin());
+    const int before = [&] {
+        int total = 0;
+        for (DeviceOp op : {DeviceOp::kHostAlloc, DeviceOp::kMallocPitch, DeviceOp::kFree,
+                            DeviceOp::kFreeHost, DeviceOp::kMemcpy2DAsync})
+            total += hooks().Calls(op);
+        return total;
+    }();
+    EXPECT_EQ(S_OK, job.End());
+    int after = 0;
+    for (DeviceOp op : {DeviceOp::kHostAlloc, DeviceOp::kMallocPitch, DeviceOp::kFree,
+                        DeviceOp::kFreeHost, DeviceOp::kMemcpy2DAsync})
+        after += hooks().Calls(op);
+    EXPECT_EQ(before, after);
+}
+
 // A still source is uploaded once per preparation; a change costs one frame rendered twice and
 // ends the skipping until the next preparation.
 TEST_F(SimModule, StillSourceSkipsTheUpload) {
