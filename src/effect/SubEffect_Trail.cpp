@@ -64,6 +64,7 @@ bool SubEffect_Trail_RenderByCUDA(std::uint8_t* dst, int dstStride, std::uint8_t
     one.width = d.width;
     one.height = d.height;
     one.params = params;
+    TrailSearchOf(params, &one);
 
     SSubEffectTrail2Args two;
     two.pDst = reinterpret_cast<SYuva*>(d.base);

@@ -111,7 +111,24 @@ struct SSubEffectTrail1Args {
     int height;
     STrailParams params;
     STextureRef texTrail_src; // linear filter, normalised read
+    // The search back along the trail, constant over the launch (TrailSearchOf).
+    int searchSteps;
+    float searchStepX;
+    float searchStepY;
 };
+
+// Steps of the search back along the trail: n = min(200, round(length / 4.7)) samples, each
+// (-lengthX / n, -(lengthY / rowScale) / n) further back; none below one step.
+inline void TrailSearchOf(const STrailParams& p, SSubEffectTrail1Args* args) {
+    args->searchSteps = TrailSearchSteps(p);
+    args->searchStepX = 0.f;
+    args->searchStepY = 0.f;
+    if (args->searchSteps >= 1) {
+        const float n = static_cast<float>(args->searchSteps);
+        args->searchStepX = -p.lengthX / n;
+        args->searchStepY = -(p.lengthY / p.rowScale) / n;
+    }
+}
 
 struct KSubEffectTrail1 {
     using Args = SSubEffectTrail1Args;
@@ -123,12 +140,9 @@ struct KSubEffectTrail1 {
     template <class Tex>
     static VMFX_HD bool GetDistanceFromNonTransparentPixel(const Args& a, int x, int y, int* d,
                                                            VFloat4* found) {
-        const STrailParams& p = a.params;
-        const int n = TrailSearchSteps(p);
-        if (n < 1)
-            return false;
-        const float stepX = -p.lengthX / static_cast<float>(n);
-        const float stepY = -(p.lengthY / p.rowScale) / static_cast<float>(n);
+        const int n = a.searchSteps;
+        const float stepX = a.searchStepX;
+        const float stepY = a.searchStepY;
         const float startX = static_cast<float>(x) + 0.5f;
         const float startY = static_cast<float>(y) + 0.5f;
         for (int i = 0; i < n; ++i) {
