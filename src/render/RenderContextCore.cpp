@@ -3,6 +3,7 @@
 #include "gpu/CudaContext.h"
 #include "log/Log.h"
 
+#include <cstring>
 #include <mutex>
 #include <new>
 
@@ -23,6 +24,32 @@ std::size_t PlannedBytes(std::int32_t width, std::int32_t height, int workCount,
     return pinned + blocks;
 }
 } // namespace
+
+bool CRenderContextCore::SameAsPrepared(const CVideoFilterParameter& parameter) {
+    if (!packedValid_)
+        return parameter.IsSame(preparedParameter);
+    const std::size_t size = parameter.GetPackedSize();
+    if (size != preparedPacked_.size())
+        return false;
+    try {
+        livePacked_.resize(size);
+    } catch (const std::bad_alloc&) {
+        return parameter.IsSame(preparedParameter);
+    }
+    if (!parameter.Pack(livePacked_.data(), size))
+        return parameter.IsSame(preparedParameter);
+    return std::memcmp(livePacked_.data(), preparedPacked_.data(), size) == 0;
+}
+
+void CRenderContextCore::KeepPackedForm(const CVideoFilterParameter& parameter) {
+    packedValid_ = false;
+    try {
+        preparedPacked_.resize(parameter.GetPackedSize());
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    packedValid_ = parameter.Pack(preparedPacked_.data(), preparedPacked_.size());
+}
 
 CRenderContextCore::~CRenderContextCore() {
     FreeRenderState();
@@ -52,8 +79,7 @@ bool CRenderContextCore::PrepRnd(const CVideoFilterParameter& parameter, int fal
         const std::int32_t withoutGpu = IsGpuActive() ? 0 : 1;
         if (withoutGpu != preparedWithoutGpu)
             LogWrite2(withoutGpu, preparedWithoutGpu, "CUDA<->CPU @PrepRnd", "E", __LINE__);
-        else if (width == preparedWidth && height == preparedHeight &&
-                 parameter.IsSame(preparedParameter))
+        else if (width == preparedWidth && height == preparedHeight && SameAsPrepared(parameter))
             return true;
     }
 
@@ -79,6 +105,7 @@ bool CRenderContextCore::PrepRnd(const CVideoFilterParameter& parameter, int fal
         return false;
     }
     parameter.CopyTo(preparedParameter);
+    KeepPackedForm(preparedParameter);
     prepared = 1;
     if (record.owns_lock())
         record.unlock();

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class CRenderContextCore {
 public:
@@ -63,5 +64,12 @@ protected:
     void FreeRenderState();
 
 private:
+    // The record compared by packed form without allocating on every frame.
+    bool SameAsPrepared(const CVideoFilterParameter& parameter);
+    void KeepPackedForm(const CVideoFilterParameter& parameter);
+
     bool prepRefused_ = false;
+    std::vector<std::uint8_t> preparedPacked_;
+    std::vector<std::uint8_t> livePacked_;
+    bool packedValid_ = false;
 };
