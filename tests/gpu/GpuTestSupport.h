@@ -5,6 +5,8 @@
 #include "gpu/SimDevice.h"
 #include "host/abi/IHvxVideoFrame.h"
 
+#include "tests/support/LogFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,41 +22,10 @@
 namespace gputest {
 
 // Each test runs in its own process; its log goes to a folder of its own.
-class LogFolder {
+class LogFolder : public testsupport::LogFolder {
 public:
-    LogFolder() {
-        dir_ = std::filesystem::temp_directory_path() / ("vmfx-gpu-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir_);
-        setenv("TMPDIR", dir_.c_str(), 1);
-    }
-    ~LogFolder() { std::filesystem::remove_all(dir_); }
-
-    // Lines newest first, each without its time stamp ("E 123 text").
-    std::vector<std::string> Lines() const {
-        std::ifstream in(dir_ / "QRW_VantorelMotionFX.log", std::ios::binary);
-        const std::string text{std::istreambuf_iterator<char>(in), {}};
-        std::vector<std::string> lines;
-        std::size_t start = 0;
-        for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos;
-             start = end + 2)
-            lines.push_back(text.size() > start + 14 ? text.substr(start + 14, end - start - 14)
-                                                     : text.substr(start, end - start));
-        return lines;
-    }
-    // The message part of every report, oldest first ("E 123 1 No CUDA Device" ->
-    // "1 No CUDA Device"), without the device line.
-    std::vector<std::string> Messages() const {
-        std::vector<std::string> messages;
-        for (const std::string& line : Lines()) {
-            if (line.rfind("I 211 ", 0) == 0)
-                continue;
-            const std::size_t level = line.find(' ');
-            const std::size_t number = line.find(' ', level + 1);
-            messages.push_back(number == std::string::npos ? line : line.substr(number + 1));
-        }
-        std::reverse(messages.begin(), messages.end());
-        return messages;
-    }
+    LogFolder() : testsupport::LogFolder("gpu") {}
+    // True when some message is exactly this one.
     bool Has(const std::string& message) const {
         const auto all = Messages();
         return std::find(all.begin(), all.end(), message) != all.end();
@@ -66,9 +37,6 @@ public:
                 return line.substr(6);
         return {};
     }
-
-private:
-    std::filesystem::path dir_;
 };
 
 inline gpu::SimDevice* InstallSim(gpu::SimDevice::Config config = {}) {

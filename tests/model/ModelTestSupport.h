@@ -3,6 +3,8 @@
 #include "model/Effects.h"
 #include "model/VideoFilterParameter.h"
 
+#include "tests/support/LogFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -22,34 +24,10 @@ namespace fs = std::filesystem;
 // log budget is fresh.
 class LogFolder : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("vmfx-model-" + std::to_string(getpid()));
-        fs::create_directories(dir_);
-        setenv("TMPDIR", dir_.c_str(), 1);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     // Error lines, oldest first, as "numbers message" without stamp, level and call site.
-    std::vector<std::string> Errors() const {
-        std::ifstream in(dir_ / "QRW_VantorelMotionFX.log", std::ios::binary);
-        const std::string text{std::istreambuf_iterator<char>(in), {}};
-        std::vector<std::string> lines;
-        std::size_t start = 0;
-        for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos;
-             start = end + 2) {
-            const std::string line = text.substr(start, end - start);
-            // "yymmdd HHMMSS E 123 text"
-            std::size_t p = line.find(' ');
-            p = line.find(' ', p + 1);
-            if (line.compare(p + 1, 2, "E ") != 0)
-                continue;
-            p = line.find(' ', p + 3);
-            lines.insert(lines.begin(), line.substr(p + 1));
-        }
-        return lines;
-    }
+    std::vector<std::string> Errors() const { return log_.Messages(); }
 
-    fs::path dir_;
+    testsupport::LogFolder log_{"model"};
 };
 
 // Little-endian package writer.

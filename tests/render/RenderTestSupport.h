@@ -11,6 +11,8 @@
 #include "model/EffectCatalogue.h"
 #include "model/VideoFilterParameter.h"
 
+#include "tests/support/LogFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -31,52 +33,9 @@
 namespace rendertest {
 
 // Each test runs in its own process; its log goes to a folder of its own.
-class LogFolder {
+class LogFolder : public testsupport::LogFolder {
 public:
-    LogFolder() {
-        dir_ = std::filesystem::temp_directory_path() / ("vmfx-render-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir_);
-        setenv("TMPDIR", dir_.c_str(), 1);
-    }
-    ~LogFolder() {
-        // The log of a failed test helps more than its absence.
-        if (::testing::Test::HasFailure())
-            for (const std::string& m : Messages())
-                std::cerr << "log: " << m << "\n";
-        std::filesystem::remove_all(dir_);
-    }
-
-    // Message parts ("1 0 AllocBlks @RndCtx:PrepRnd NG"), oldest first.
-    std::vector<std::string> Messages() const {
-        std::ifstream in(dir_ / "QRW_VantorelMotionFX.log", std::ios::binary);
-        const std::string text{std::istreambuf_iterator<char>(in), {}};
-        std::vector<std::string> messages;
-        std::size_t start = 0;
-        for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos;
-             start = end + 2) {
-            const std::string line = text.substr(start, end - start);
-            // "yymmdd hhmmss L n message"; the device line is "I 211 ...".
-            std::size_t at = std::string::npos;
-            int spaces = 0;
-            for (std::size_t i = 0; i < line.size(); ++i)
-                if (line[i] == ' ' && ++spaces == 4) {
-                    at = i;
-                    break;
-                }
-            if (at != std::string::npos && line.find(" I 211 ") == std::string::npos)
-                messages.push_back(line.substr(at + 1));
-        }
-        std::reverse(messages.begin(), messages.end());
-        return messages;
-    }
-    // True when some message ends with text.
-    bool Has(const std::string& text) const {
-        for (const std::string& m : Messages())
-            if (m.size() >= text.size() &&
-                m.compare(m.size() - text.size(), text.size(), text) == 0)
-                return true;
-        return false;
-    }
+    LogFolder() : testsupport::LogFolder("render") {}
     // Index of the first message ending with text at or after from, or -1.
     int Find(const std::string& text, int from = 0) const {
         const auto all = Messages();
@@ -86,9 +45,6 @@ public:
                 return i;
         return -1;
     }
-
-private:
-    std::filesystem::path dir_;
 };
 
 // The test build's exports.
