@@ -18,7 +18,10 @@ std::string Slurp(const std::string& path) {
 } // namespace
 
 VmfxRun RunVmfx(const std::vector<std::string>& args) {
-    const std::string program = std::string(std::getenv("VMFX_BIN_DIR")) + "/vmfx";
+    return RunProgram(std::string(std::getenv("VMFX_BIN_DIR")) + "/vmfx", args);
+}
+
+VmfxRun RunProgram(const std::string& program, const std::vector<std::string>& args) {
     char outName[] = "/tmp/vmfx-out-XXXXXX";
     char errName[] = "/tmp/vmfx-err-XXXXXX";
     const int outFd = mkstemp(outName);

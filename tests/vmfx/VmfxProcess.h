@@ -1,5 +1,5 @@
 #pragma once
-// Runs the built vmfx as a child process and collects what it printed.
+// Runs a built program (vmfx, the installer) as a child process and collects what it printed.
 #include <string>
 #include <vector>
 
@@ -9,4 +9,6 @@ struct VmfxRun {
     std::string err;
 };
 
+VmfxRun RunProgram(const std::string& program, const std::vector<std::string>& args);
+// The vmfx in the build's bin folder.
 VmfxRun RunVmfx(const std::vector<std::string>& args);
