@@ -306,6 +306,8 @@ bool StreamSyncAll(bool cpu) {
         return false;
     }
     result = device.StreamSynchronize(ctx.streamK);
+    if (const int launch = gpu::TakePendingLaunchError(); result == 0 && launch != 0)
+        result = launch;
     if (result != 0) {
         LogWrite1(result, "StreamSyncK NG", "E", __LINE__);
         return false;

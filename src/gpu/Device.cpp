@@ -14,6 +14,8 @@ struct DeviceSlot {
     std::atomic<DeviceApi*> current{nullptr};
 };
 
+std::atomic<int> pendingLaunchError{kDeviceSuccess};
+
 DeviceSlot& Slot() {
     static DeviceSlot slot;
     return slot;
@@ -40,4 +42,10 @@ bool SetDeviceForTesting(std::unique_ptr<DeviceApi> device) {
     slot.current.store(slot.device.get(), std::memory_order_release);
     return true;
 }
+void NotePendingLaunchError(int result) {
+    int expected = kDeviceSuccess;
+    pendingLaunchError.compare_exchange_strong(expected, result);
+}
+
+int TakePendingLaunchError() { return pendingLaunchError.exchange(kDeviceSuccess); }
 } // namespace gpu

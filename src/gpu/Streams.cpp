@@ -21,7 +21,9 @@ bool FlushK(bool cpu) {
         LogWrite("GetStream FlushK NG", "E", __LINE__);
         return false;
     }
-    const int result = gpu::Device().StreamQuery(stream);
+    int result = gpu::TakePendingLaunchError();
+    if (result == gpu::kDeviceSuccess)
+        result = gpu::Device().StreamQuery(stream);
     if (!QueryOk(result)) {
         LogWrite1(result, "cudaStreamQuery FlushK NG", "E", __LINE__);
         return false;

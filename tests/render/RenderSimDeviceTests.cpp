@@ -309,8 +309,6 @@ class FirstCallFails : public SimModule, public ::testing::WithParamInterface<De
 
 TEST_P(FirstCallFails, FrameEqualsCpuRender) {
     const DeviceOp op = GetParam();
-    if (op == DeviceOp::kLaunchKernel)
-        GTEST_SKIP() << "the border conversions and the blend do not report a refused launch";
     auto instance = plugIn_.Instance(BusyRecord());
     auto source = PatternFrame(34, 9, 1);
     hooks().injectFault(static_cast<int>(op), 1, gpu::kDeviceErrorLaunchFailure, 0);
