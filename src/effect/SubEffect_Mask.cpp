@@ -1,5 +1,6 @@
 #include "effect/SubEffect_Mask.h"
 
+#include "effect/CpuFastPaths.h"
 #include "effect/CpuYuvaTextures.h"
 #include "effect/KernelInfoDef.h"
 #include "effect/LineKernelRunners.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 VMFX_DEFINE_KERNEL_INFO(kKernel_SubEffect_Mask, kernel_SubEffect_Mask, KSubEffectMask)
 VMFX_DEFINE_KERNEL_INFO(kKernel_SubEffect_MaskBlur_column_radiusIndependent,
@@ -23,66 +25,267 @@ VMFX_DEFINE_KERNEL_INFO(kKernel_SubEffect_ApplyMask, kernel_SubEffect_ApplyMask,
 namespace {
 constexpr float kPi = 3.141593f;
 
-// The column pass on the CPU: strips of columns walked row by row, so that every read and write
-// is contiguous. Each column takes exactly the steps of BoxAverageLine on the same samples (the
-// alpha byte / 255, as the point fetch of a texel centre reads it).
-void RunMaskColumnStripsCpu(const SSubEffectMaskBlurColumnArgs& a, const std::uint8_t* srcBase,
-                            int srcPitch) {
-    constexpr int kStrip = 64;
+// ---- CPU fast paths: the bytes of the generic routines, sooner. Each row loop is compiled for
+// the baseline processor and for AVX2 and picked at run time.
+#define VMFX_CPU_BODY inline __attribute__((always_inline))
+
+// Normalised alpha of every byte, b / 255 as the point fetch computes it.
+struct SUnitTable {
+    float value[256];
+    SUnitTable() {
+        for (int b = 0; b < 256; ++b)
+            value[b] = static_cast<float>(b) / 255.f;
+    }
+};
+const float* UnitOfByte() {
+    static const SUnitTable table;
+    return table.value;
+}
+
+// Positions up to here convert to float exactly with room for the texel centre's + 0.5.
+constexpr int kExactCoordinateLimit = 1 << 22;
+
+// 1. The hard mask, row by row. With finite angle terms and a finite non-zero aspect, rx and ry
+// are monotonic along a row (no NaN can arise), so each side test holds on a prefix or a suffix
+// of the row and the rectangle covers one run of it: found by bisection with the routine's own
+// tests, the row is then filled.
+bool MaskRowsAreRuns(const SSubEffectMaskArgs& a) {
+    return std::isfinite(a.cosAngle) && std::isfinite(a.sinAngle) &&
+           std::isfinite(a.params.aspectRatio) && a.params.aspectRatio != 0.f;
+}
+
+VMFX_CPU_BODY void MaskRowsBody(const SSubEffectMaskArgs& a, int y0, int y1) {
+    const int width = a.width;
+    const SYuva insideValue{0, 0, 0, KSubEffectMask::AlphaOf(a, true)};
+    const SYuva outsideValue{0, 0, 0, KSubEffectMask::AlphaOf(a, false)};
+    for (int y = y0; y < y1; ++y) {
+        int lo = 0;
+        int hi = width; // the rectangle's run [lo, hi)
+        for (int side = 0; side < 4 && lo < hi; ++side) {
+            const auto within = [&](int x) {
+                long long rx, ry;
+                KSubEffectMask::Rotated(a, x, y, &rx, &ry);
+                return KSubEffectMask::WithinSide(a, side, rx, ry);
+            };
+            const bool first = within(0);
+            const bool last = within(width - 1);
+            if (first && last)
+                continue;
+            if (!first && !last) {
+                hi = lo;
+                break;
+            }
+            // within(l) == first, within(r) == last; narrow to neighbours.
+            int l = 0;
+            int r = width - 1;
+            while (r - l > 1) {
+                const int m = l + (r - l) / 2;
+                if (within(m) == first)
+                    l = m;
+                else
+                    r = m;
+            }
+            if (first)
+                hi = std::min(hi, r); // a prefix [0, r)
+            else
+                lo = std::max(lo, r); // a suffix [r, width)
+        }
+        SYuva* out = RowOf(a.pDst, a.dst_stridePer4, y);
+        if (lo >= hi)
+            lo = hi = 0;
+        for (int x = 0; x < lo; ++x)
+            out[x] = outsideValue;
+        for (int x = lo; x < hi; ++x)
+            out[x] = insideValue;
+        for (int x = hi; x < width; ++x)
+            out[x] = outsideValue;
+    }
+}
+
+void MaskRowsBaseline(const SSubEffectMaskArgs& a, int y0, int y1) {
+    MaskRowsBody(a, y0, y1);
+}
+__attribute__((target("avx2"))) void MaskRowsAvx2(const SSubEffectMaskArgs& a, int y0, int y1) {
+    MaskRowsBody(a, y0, y1);
+}
+
+// 2. The column pass in strips of columns walked row by row, so that every read and write is
+// contiguous. Each column takes exactly the steps of BoxAverageLine on the same samples.
+constexpr int kColumnStrip = 64;
+
+VMFX_CPU_BODY void MaskColumnStripsBody(const SSubEffectMaskBlurColumnArgs& a,
+                                        const std::uint8_t* srcBase, int srcPitch, int strip0,
+                                        int strip1) {
     const int width = a.width;
     const int n = a.height;
-    if (n <= 0 || width <= 0)
-        return;
     int r = a.IsInterlaced ? a.radius / 2 : a.radius;
     if (r < 0)
         r = 0;
     const float inv = 1.f / (2.f * static_cast<float>(r) + 1.f);
-    const auto sample = [&](int x, int row) {
-        return static_cast<float>(srcBase[static_cast<long long>(srcPitch) * row + 4LL * x + 3]) /
-               255.f;
-    };
-    const auto store = [&](int x, int row, float average) {
-        RowOf(a.pDst, a.dst_stridePer4, row)[x] =
-            SYuva{0, 0, 0, ByteOfUnit(ClampFloat_0to1(average))};
-    };
-    tbb::parallel_for(
-        tbb::blocked_range<int>(0, (width + kStrip - 1) / kStrip),
-        [&](const tbb::blocked_range<int>& strips) {
-            float sum[kStrip];
-            for (int strip = strips.begin(); strip != strips.end(); ++strip) {
-                const int x0 = strip * kStrip;
-                const int count = std::min(kStrip, width - x0);
+    const float* unit = UnitOfByte();
+    float sum[kColumnStrip];
+    for (int strip = strip0; strip < strip1; ++strip) {
+        const int x0 = strip * kColumnStrip;
+        const int count = std::min(kColumnStrip, width - x0);
+        const auto alphaRow = [&](int row) {
+            return srcBase + static_cast<long long>(srcPitch) * row + 4LL * x0 + 3;
+        };
+        const auto store = [&](int row) {
+            SYuva* out = RowOf(a.pDst, a.dst_stridePer4, row) + x0;
+            for (int c = 0; c < count; ++c)
+                out[c] = SYuva{0, 0, 0, ByteOfUnit(ClampFloat_0to1(sum[c] * inv))};
+        };
+        for (int c = 0; c < count; ++c)
+            sum[c] = 0.f;
+        if (r < n) {
+            for (int k = -r; k <= r; ++k) {
+                const std::uint8_t* in = alphaRow(ClampLineIndex(k, n));
                 for (int c = 0; c < count; ++c)
-                    sum[c] = 0.f;
-                if (r < n) {
-                    for (int k = -r; k <= r; ++k) {
-                        const int row = ClampLineIndex(k, n);
-                        for (int c = 0; c < count; ++c)
-                            sum[c] += sample(x0 + c, row);
-                    }
-                } else {
-                    for (int c = 0; c < count; ++c)
-                        sum[c] =
-                            static_cast<float>(static_cast<long long>(r) + 1) * sample(x0 + c, 0);
-                    for (int k = 1; k < n; ++k)
-                        for (int c = 0; c < count; ++c)
-                            sum[c] += sample(x0 + c, k);
-                    for (int c = 0; c < count; ++c)
-                        sum[c] += static_cast<float>(static_cast<long long>(r) - n + 1) *
-                                  sample(x0 + c, n - 1);
-                }
-                for (int c = 0; c < count; ++c)
-                    store(x0 + c, 0, sum[c] * inv);
-                for (int i = 1; i < n; ++i) {
-                    const int ahead = ClampLineIndex(static_cast<long long>(i) + r, n);
-                    const int behind = ClampLineIndex(static_cast<long long>(i) - 1 - r, n);
-                    for (int c = 0; c < count; ++c) {
-                        sum[c] = sum[c] + sample(x0 + c, ahead) - sample(x0 + c, behind);
-                        store(x0 + c, i, sum[c] * inv);
-                    }
-                }
+                    sum[c] += unit[in[4 * c]];
             }
-        });
+        } else {
+            const std::uint8_t* in = alphaRow(0);
+            for (int c = 0; c < count; ++c)
+                sum[c] = static_cast<float>(static_cast<long long>(r) + 1) * unit[in[4 * c]];
+            for (int k = 1; k < n; ++k) {
+                in = alphaRow(k);
+                for (int c = 0; c < count; ++c)
+                    sum[c] += unit[in[4 * c]];
+            }
+            in = alphaRow(n - 1);
+            for (int c = 0; c < count; ++c)
+                sum[c] += static_cast<float>(static_cast<long long>(r) - n + 1) * unit[in[4 * c]];
+        }
+        store(0);
+        for (int i = 1; i < n; ++i) {
+            const std::uint8_t* ahead = alphaRow(ClampLineIndex(static_cast<long long>(i) + r, n));
+            const std::uint8_t* behind =
+                alphaRow(ClampLineIndex(static_cast<long long>(i) - 1 - r, n));
+            for (int c = 0; c < count; ++c)
+                sum[c] = sum[c] + unit[ahead[4 * c]] - unit[behind[4 * c]];
+            store(i);
+        }
+    }
+}
+
+void MaskColumnStripsBaseline(const SSubEffectMaskBlurColumnArgs& a, const std::uint8_t* srcBase,
+                              int srcPitch, int strip0, int strip1) {
+    MaskColumnStripsBody(a, srcBase, srcPitch, strip0, strip1);
+}
+__attribute__((target("avx2"))) void MaskColumnStripsAvx2(const SSubEffectMaskBlurColumnArgs& a,
+                                                          const std::uint8_t* srcBase, int srcPitch,
+                                                          int strip0, int strip1) {
+    MaskColumnStripsBody(a, srcBase, srcPitch, strip0, strip1);
+}
+
+// 3. The row pass, several rows side by side: each row keeps its own running sum, exactly the
+// steps of BoxAverageLine, while the rows' chains overlap in the processor.
+constexpr int kRowGroup = 8;
+
+VMFX_CPU_BODY void MaskRowPassBody(const SSubEffectMaskBlurRowArgs& a, int row0, int row1) {
+    const int n = a.width;
+    int r = SaturatingTrunc(static_cast<float>(a.radius) / a.AspectRatio);
+    if (r < 0)
+        r = 0;
+    const float inv = 1.f / (2.f * static_cast<float>(r) + 1.f);
+    const float* unit = UnitOfByte();
+    const STextureRef& t = a.texMask_work2;
+    for (int g = row0; g < row1; g += kRowGroup) {
+        const std::uint8_t* in[kRowGroup];
+        SYuva* out[kRowGroup];
+        for (int k = 0; k < kRowGroup; ++k) {
+            // A short last group repeats its last row (same values written twice).
+            const int row = std::min(g + k, row1 - 1);
+            in[k] = t.base + static_cast<long long>(t.pitchBytes) * row + 3;
+            out[k] = RowOf(a.pDst, a.dst_stridePer4, row);
+        }
+        float sum[kRowGroup];
+        const auto store = [&](int i) {
+            for (int k = 0; k < kRowGroup; ++k)
+                out[k][i] = SYuva{0, 0, 0, ByteOfUnit(ClampFloat_0to1(sum[k] * inv))};
+        };
+        for (int k = 0; k < kRowGroup; ++k)
+            sum[k] = 0.f;
+        if (r < n) {
+            for (int j = -r; j <= r; ++j) {
+                const long long at = 4LL * ClampLineIndex(j, n);
+                for (int k = 0; k < kRowGroup; ++k)
+                    sum[k] += unit[in[k][at]];
+            }
+        } else {
+            for (int k = 0; k < kRowGroup; ++k)
+                sum[k] = static_cast<float>(static_cast<long long>(r) + 1) * unit[in[k][0]];
+            for (int j = 1; j < n; ++j)
+                for (int k = 0; k < kRowGroup; ++k)
+                    sum[k] += unit[in[k][4LL * j]];
+            for (int k = 0; k < kRowGroup; ++k)
+                sum[k] += static_cast<float>(static_cast<long long>(r) - n + 1) *
+                          unit[in[k][4LL * (n - 1)]];
+        }
+        store(0);
+        for (int i = 1; i < n; ++i) {
+            const long long ahead = 4LL * ClampLineIndex(static_cast<long long>(i) + r, n);
+            const long long behind = 4LL * ClampLineIndex(static_cast<long long>(i) - 1 - r, n);
+            for (int k = 0; k < kRowGroup; ++k)
+                sum[k] = sum[k] + unit[in[k][ahead]] - unit[in[k][behind]];
+            store(i);
+        }
+    }
+}
+
+void MaskRowPassBaseline(const SSubEffectMaskBlurRowArgs& a, int row0, int row1) {
+    MaskRowPassBody(a, row0, row1);
+}
+__attribute__((target("avx2"))) void MaskRowPassAvx2(const SSubEffectMaskBlurRowArgs& a, int row0,
+                                                     int row1) {
+    MaskRowPassBody(a, row0, row1);
+}
+
+// 4. The fade: a mask of 0 gives the transparent pixel (as the routine itself), a mask of 255
+// the source pixel (the fade by exactly 1 rounds back to it); the rest runs the routine.
+VMFX_CPU_BODY void ApplyMaskRowsBody(const SSubEffectApplyMaskArgs& a, int y0, int y1) {
+    const STextureRef& m = a.texMask_work3;
+    const STextureRef& s = a.texMask_src;
+    const SYuva transparent = TransparentYuva();
+    for (int y = y0; y < y1; ++y) {
+        const std::uint8_t* maskRow = m.base + static_cast<long long>(m.pitchBytes) * y;
+        const std::uint8_t* srcRow = s.base + static_cast<long long>(s.pitchBytes) * y;
+        SYuva* out = RowOf(a.pDstYUVA, a.dst_stridePer4, y);
+        for (int x = 0; x < a.width; ++x) {
+            const std::uint8_t alpha = maskRow[4LL * x + 3];
+            if (alpha == 0) {
+                out[x] = transparent;
+            } else if (alpha == 255) {
+                const std::uint8_t* p = srcRow + 4LL * x;
+                out[x] = SYuva{p[0], p[1], p[2], p[3]};
+            } else {
+                KSubEffectApplyMask::Pixel<CpuYuvaPoint, ExactMath>(a, x, y);
+            }
+        }
+    }
+}
+
+void ApplyMaskRowsBaseline(const SSubEffectApplyMaskArgs& a, int y0, int y1) {
+    ApplyMaskRowsBody(a, y0, y1);
+}
+__attribute__((target("avx2"))) void ApplyMaskRowsAvx2(const SSubEffectApplyMaskArgs& a, int y0,
+                                                       int y1) {
+    ApplyMaskRowsBody(a, y0, y1);
+}
+
+// Row loops over [0, count) in parallel on a private copy of the arguments (the byte stores
+// cannot alias it), the AVX2 build where the processor has it.
+template <class Args, class Baseline, class Avx2>
+void RunFastRows(const Args& args, int count, int grain, Baseline baseline, Avx2 avx2Rows) {
+    const bool avx2 = CpuRowsUseAvx2();
+    tbb::parallel_for(tbb::blocked_range<int>(0, count, grain),
+                      [&](const tbb::blocked_range<int>& rows) {
+                          const Args local = args;
+                          if (avx2)
+                              avx2Rows(local, rows.begin(), rows.end());
+                          else
+                              baseline(local, rows.begin(), rows.end());
+                      });
 }
 
 // Every texture of Mask: a YUVA view, point filter, normalised read.
@@ -126,7 +329,11 @@ bool SubEffect_Mask_RenderByCUDA(std::uint8_t* dst, int dstStride, std::uint8_t*
     mask.sinAngle = std::sin(params.angle);
     mask.halfX = SaturatingTrunc(params.sizeX * static_cast<float>(d.width) / 200.f);
     mask.halfY = SaturatingTrunc(params.sizeY * static_cast<float>(d.height) / 200.f);
-    if (cpu)
+    const bool fast = cpu && CpuFastPathsEnabled() && d.width < kExactCoordinateLimit &&
+                      d.height < kExactCoordinateLimit;
+    if (fast && mask.width > 0 && mask.height > 0 && MaskRowsAreRuns(mask))
+        RunFastRows(mask, mask.height, 8, MaskRowsBaseline, MaskRowsAvx2);
+    else if (cpu)
         RunCpuRows<KSubEffectMask>(mask);
     else
         LaunchShared<KSubEffectMask>(kKernel_SubEffect_Mask, mask, stream);
@@ -139,8 +346,22 @@ bool SubEffect_Mask_RenderByCUDA(std::uint8_t* dst, int dstStride, std::uint8_t*
     column.height = d.height;
     column.radius = params.blurRadius;
     column.IsInterlaced = params.isInterlaced;
-    if (cpu) {
-        RunMaskColumnStripsCpu(column, w1.base, w1.pitchBytes);
+    if (fast) {
+        const int strips = (column.width + kColumnStrip - 1) / kColumnStrip;
+        const std::uint8_t* base = w1.base;
+        const int pitch = w1.pitchBytes;
+        if (column.height > 0)
+            RunFastRows(
+                column, strips, 1,
+                [&](const SSubEffectMaskBlurColumnArgs& c, int s0, int s1) {
+                    MaskColumnStripsBaseline(c, base, pitch, s0, s1);
+                },
+                [&](const SSubEffectMaskBlurColumnArgs& c, int s0, int s1) {
+                    MaskColumnStripsAvx2(c, base, pitch, s0, s1);
+                });
+    } else if (cpu) {
+        column.texMask_work1 = MaskTextureRef(nullptr, w1);
+        RunCpuLinesWith<KSubEffectMaskBlurColumn, CpuYuvaPoint>(column);
     } else {
         CTexture2D texMask_work1 = MaskTexture();
         if (!BindView(texMask_work1, w1)) {
@@ -166,7 +387,12 @@ bool SubEffect_Mask_RenderByCUDA(std::uint8_t* dst, int dstStride, std::uint8_t*
     row.AspectRatio = params.aspectRatio;
     if (cpu) {
         row.texMask_work2 = MaskTextureRef(nullptr, w2);
-        RunCpuLinesWith<KSubEffectMaskBlurRow, CpuYuvaPoint>(row);
+        if (fast) {
+            if (row.width > 0)
+                RunFastRows(row, row.height, kRowGroup, MaskRowPassBaseline, MaskRowPassAvx2);
+        } else {
+            RunCpuLinesWith<KSubEffectMaskBlurRow, CpuYuvaPoint>(row);
+        }
     } else {
         CTexture2D texMask_work2 = MaskTexture();
         if (!BindView(texMask_work2, w2)) {
@@ -191,7 +417,10 @@ bool SubEffect_Mask_RenderByCUDA(std::uint8_t* dst, int dstStride, std::uint8_t*
     if (cpu) {
         apply.texMask_work3 = MaskTextureRef(nullptr, w3);
         apply.texMask_src = MaskTextureRef(nullptr, s);
-        RunCpuRowsWith<KSubEffectApplyMask, CpuYuvaPoint>(apply);
+        if (fast)
+            RunFastRows(apply, apply.height, 8, ApplyMaskRowsBaseline, ApplyMaskRowsAvx2);
+        else
+            RunCpuRowsWith<KSubEffectApplyMask, CpuYuvaPoint>(apply);
         return true;
     }
     CTexture2D texMask_work3 = MaskTexture();

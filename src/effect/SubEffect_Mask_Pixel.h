@@ -38,27 +38,38 @@ struct KSubEffectMask {
     static VMFX_HD int Width(const Args& a) { return a.width; }
     static VMFX_HD int Height(const Args& a) { return a.height; }
 
-    template <class Tex, class Math> static VMFX_HD void Pixel(const Args& a, int x, int y) {
+    // The offsets of pixel (x, y) from the centre along the rectangle's own axes.
+    static VMFX_HD void Rotated(const Args& a, int x, int y, long long* rx, long long* ry) {
         const long long frameY = a.params.isInterlaced ? 2LL * y : y;
         const float dx = static_cast<float>(static_cast<long long>(x) - a.params.posX);
         const float dy = static_cast<float>(frameY - a.params.posY);
         // Exact division on every path: the mask is a threshold, a rounding step would move
         // its edge by a whole pixel.
-        const long long rx =
-            SaturatingTrunc(dx * a.cosAngle - dy * a.sinAngle / a.params.aspectRatio);
-        const long long ry =
-            SaturatingTrunc(dx * a.sinAngle * a.params.aspectRatio + dy * a.cosAngle);
-        const long long hx = a.halfX;
-        const long long hy = a.halfY;
-        std::uint8_t alpha;
-        if (a.params.inverse == 0) {
-            const bool inside = -hx < rx && rx < hx && -hy < ry && ry < hy;
-            alpha = inside ? 0 : 255;
-        } else {
-            const bool inside = -hx <= rx && rx <= hx && -hy <= ry && ry <= hy;
-            alpha = inside ? 255 : 0;
-        }
-        RowOf(a.pDst, a.dst_stridePer4, y)[x] = SYuva{0, 0, 0, alpha};
+        *rx = SaturatingTrunc(dx * a.cosAngle - dy * a.sinAngle / a.params.aspectRatio);
+        *ry = SaturatingTrunc(dx * a.sinAngle * a.params.aspectRatio + dy * a.cosAngle);
+    }
+
+    // The four sides of the rectangle test (0: left, 1: right, 2: top, 3: bottom); "Inverse"
+    // counts the sides themselves as inside.
+    static VMFX_HD bool WithinSide(const Args& a, int side, long long rx, long long ry) {
+        const long long v = side < 2 ? rx : ry;
+        const long long h = side < 2 ? a.halfX : a.halfY;
+        if (a.params.inverse == 0)
+            return (side % 2 == 0) ? -h < v : v < h;
+        return (side % 2 == 0) ? -h <= v : v <= h;
+    }
+
+    // The hard mask's alpha for pixel offsets inside (or outside) the rectangle.
+    static VMFX_HD std::uint8_t AlphaOf(const Args& a, bool inside) {
+        return (a.params.inverse == 0) == inside ? 0 : 255;
+    }
+
+    template <class Tex, class Math> static VMFX_HD void Pixel(const Args& a, int x, int y) {
+        long long rx, ry;
+        Rotated(a, x, y, &rx, &ry);
+        const bool inside = WithinSide(a, 0, rx, ry) && WithinSide(a, 1, rx, ry) &&
+                            WithinSide(a, 2, rx, ry) && WithinSide(a, 3, rx, ry);
+        RowOf(a.pDst, a.dst_stridePer4, y)[x] = SYuva{0, 0, 0, AlphaOf(a, inside)};
     }
 };
 

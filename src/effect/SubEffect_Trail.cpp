@@ -1,5 +1,6 @@
 #include "effect/SubEffect_Trail.h"
 
+#include "effect/CpuFastPaths.h"
 #include "effect/CpuYuvaTextures.h"
 #include "effect/KernelInfoDef.h"
 #include "effect/SubEffectRunners.h"
@@ -8,7 +9,9 @@
 #include "log/Log.h"
 #include "model/FieldTime.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 VMFX_DEFINE_KERNEL_INFO(kKernel_SubEffect_Trail_1, kernel_SubEffect_Trail_1, KSubEffectTrail1)
 VMFX_DEFINE_KERNEL_INFO(kKernel_SubEffect_Trail_2, kernel_SubEffect_Trail_2, KSubEffectTrail2)
@@ -22,6 +25,231 @@ STextureRef TrailTextureRef(const CTexture2D* texture, const SFieldView<std::uin
 CTexture2D TrailTexture() {
     return CTexture2D(gpu::TextureFormat::kUnsigned8x4, gpu::TextureFilterMode::kLinear,
                       gpu::TextureReadMode::kNormalizedFloat);
+}
+
+// ---- CPU fast paths: the bytes of the generic row loops, with the work that cannot change them
+// left out. Each is compiled for the baseline processor and for AVX2 and picked at run time.
+
+#define VMFX_CPU_BODY inline __attribute__((always_inline))
+
+// The first and last column of a source row whose sample ends the search; first > last: none.
+struct SOpaqueSpan {
+    int first;
+    int last;
+};
+
+// The smallest alpha byte whose normalised value ends the search (s.w >= 0.5); the normalised
+// value grows with the byte, so "byte >= this" is the same test.
+int SearchEndingAlphaByte() {
+    int b = 0;
+    while (b < 256 && !(static_cast<float>(b) / 255.f >= 0.5f))
+        ++b;
+    return b;
+}
+
+// Per column of the view: the scrolled cell coordinate and its noise cell index (they do not
+// depend on the row).
+struct STrailColumns {
+    const int* cellX;
+    const int* noiseX;
+};
+
+constexpr int kTrailChunk = 256;
+
+// Trail_1 over rows y0 .. y1 - 1. The search runs with the samples outermost: sample i of every
+// pixel of a row reads the same source row, so a source row with nothing opaque is skipped for
+// the whole row, and within a row only the columns that can land on its opaque span are tried.
+// The first sample that ends the search is the generic routine's, pixel by pixel.
+VMFX_CPU_BODY void Trail1RowsBody(const SSubEffectTrail1Args& a, const SOpaqueSpan* spans,
+                                  STrailColumns columns, int endByte, int y0, int y1) {
+    const STrailParams& p = a.params;
+    const STextureRef& t = a.texTrail_src;
+    const bool contentColor = p.colorY == kTrailContentColor;
+    const int n = a.searchSteps;
+    // Column bounds from the span hold while the sums stay far below 2^23.
+    const bool boundable = a.width <= (1 << 20);
+    bool particle[kTrailChunk];
+    unsigned char pending[kTrailChunk];
+    int hitStep[kTrailChunk];
+    int hitX[kTrailChunk];
+    int hitY[kTrailChunk];
+    for (int y = y0; y < y1; ++y) {
+        const int cy = TrailCellY(y, p);
+        const int ny = NoiseCellIndex(cy, p.particleSizeY);
+        const float startY = static_cast<float>(y) + 0.5f;
+        SYuva* out = RowOf(a.pDst, a.dst_stridePer4, y);
+        for (int x0 = 0; x0 < a.width; x0 += kTrailChunk) {
+            const int count = std::min(kTrailChunk, a.width - x0);
+            int left = 0;
+            for (int c = 0; c < count; ++c) {
+                particle[c] = IsParticleCell(columns.noiseX[x0 + c], ny, p);
+                pending[c] = (particle[c] || contentColor) ? 1 : 0;
+                hitStep[c] = -1;
+                left += pending[c];
+            }
+            for (int i = 0; i < n && left > 0; ++i) {
+                const int py = SaturatingTrunc(startY + a.searchStepY * static_cast<float>(i));
+                if (py < 0 || py >= a.height)
+                    continue;
+                const SOpaqueSpan span = spans[py];
+                if (span.first > span.last)
+                    continue;
+                const float offset = a.searchStepX * static_cast<float>(i);
+                int cBegin = 0;
+                int cEnd = count;
+                if (boundable && std::fabs(offset) <= 1048576.f) {
+                    // px = trunc(x + 0.5 + offset) lies in the span only for these columns.
+                    const int lo = span.first - static_cast<int>(offset) - x0 - 3;
+                    const int hi = span.last - static_cast<int>(offset) - x0 + 3;
+                    cBegin = std::max(cBegin, lo);
+                    cEnd = std::min(cEnd, hi + 1);
+                }
+                const std::uint8_t* row = t.base + static_cast<long long>(t.pitchBytes) * py;
+                for (int c = cBegin; c < cEnd; ++c) {
+                    if (!pending[c])
+                        continue;
+                    const float startX = static_cast<float>(x0 + c) + 0.5f;
+                    const int px = SaturatingTrunc(startX + offset);
+                    if (px < 0 || px >= a.width || row[4LL * px + 3] < endByte)
+                        continue;
+                    pending[c] = 0;
+                    hitStep[c] = i;
+                    hitX[c] = px;
+                    hitY[c] = py;
+                    --left;
+                }
+            }
+            for (int c = 0; c < count; ++c) {
+                if (!particle[c] && !contentColor) {
+                    out[x0 + c] = TransparentYuva();
+                    continue;
+                }
+                const bool found = hitStep[c] >= 0;
+                VFloat4 colour = {16.f / 255.f, 128.f / 255.f, 128.f / 255.f, 0.f};
+                if (found)
+                    colour = CpuYuvaPoint::Read4(t, static_cast<float>(hitX[c]) + 0.5f,
+                                                 static_cast<float>(hitY[c]) + 0.5f);
+                out[x0 + c] = KSubEffectTrail1::Particle(p, columns.cellX[x0 + c], cy, particle[c],
+                                                         found, found ? hitStep[c] : 10000, colour);
+            }
+        }
+    }
+}
+
+void Trail1RowsBaseline(const SSubEffectTrail1Args& a, const SOpaqueSpan* spans,
+                        STrailColumns columns, int endByte, int y0, int y1) {
+    Trail1RowsBody(a, spans, columns, endByte, y0, y1);
+}
+__attribute__((target("avx2"))) void Trail1RowsAvx2(const SSubEffectTrail1Args& a,
+                                                    const SOpaqueSpan* spans, STrailColumns columns,
+                                                    int endByte, int y0, int y1) {
+    Trail1RowsBody(a, spans, columns, endByte, y0, y1);
+}
+
+VMFX_CPU_BODY void OpaqueSpansBody(const STextureRef& t, int endByte, SOpaqueSpan* spans, int y0,
+                                   int y1) {
+    for (int y = y0; y < y1; ++y) {
+        const std::uint8_t* row = t.base + static_cast<long long>(t.pitchBytes) * y;
+        int first = 0;
+        while (first < t.width && row[4LL * first + 3] < endByte)
+            ++first;
+        int last = t.width - 1;
+        while (last > first && row[4LL * last + 3] < endByte)
+            --last;
+        spans[y] = first < t.width ? SOpaqueSpan{first, last} : SOpaqueSpan{1, 0};
+    }
+}
+
+void RunTrail1Cpu(const SSubEffectTrail1Args& a) {
+    if (a.width <= 0 || a.height <= 0)
+        return;
+    static const int endByte = SearchEndingAlphaByte();
+    SOpaqueSpan* spans = CpuScratch<SOpaqueSpan, 0>(static_cast<std::size_t>(a.height));
+    int* cellX = CpuScratch<int, 1>(static_cast<std::size_t>(a.width));
+    int* noiseX = CpuScratch<int, 2>(static_cast<std::size_t>(a.width));
+    for (int x = 0; x < a.width; ++x) {
+        cellX[x] = TrailCellX(x, a.params);
+        noiseX[x] = NoiseCellIndex(cellX[x], a.params.particleSizeX);
+    }
+    const STrailColumns columns{cellX, noiseX};
+    const bool avx2 = CpuRowsUseAvx2();
+    tbb::parallel_for(tbb::blocked_range<int>(0, a.height, 16),
+                      [&](const tbb::blocked_range<int>& rows) {
+                          OpaqueSpansBody(a.texTrail_src, endByte, spans, rows.begin(), rows.end());
+                      });
+    tbb::parallel_for(
+        tbb::blocked_range<int>(0, a.height, 4), [&](const tbb::blocked_range<int>& rows) {
+            // A private copy: the stores cannot alias it.
+            const SSubEffectTrail1Args local = a;
+            if (avx2)
+                Trail1RowsAvx2(local, spans, columns, endByte, rows.begin(), rows.end());
+            else
+                Trail1RowsBaseline(local, spans, columns, endByte, rows.begin(), rows.end());
+        });
+}
+
+// Trail_2 over rows y0 .. y1 - 1 in chunks of columns: where the work alpha is 0 on every texel
+// the chunk's pixels can weigh (NoParticleAround of each of them), the chunk is the source as it
+// is; the other chunks run the generic routine.
+constexpr int kTrail2Chunk = 64;
+
+VMFX_CPU_BODY void Trail2RowsBody(const SSubEffectTrail2Args& a, int y0, int y1) {
+    const STextureRef& w = a.texTrail_work;
+    const STextureRef& s = a.texTrail_src;
+    const auto clampIndex = [](long long v, int size) {
+        return v < 0 ? 0 : (v >= size ? size - 1 : static_cast<int>(v));
+    };
+    for (int y = y0; y < y1; ++y) {
+        const float py = static_cast<float>(y) + a.offsetY_readWork;
+        const int wy = FloorToInt(py - 0.5f);
+        const std::uint8_t* workRows[3];
+        for (int j = 0; j < 3; ++j)
+            workRows[j] = w.base + static_cast<long long>(w.pitchBytes) *
+                                       clampIndex(static_cast<long long>(wy) + j, a.height);
+        const std::uint8_t* srcRow = s.base + static_cast<long long>(s.pitchBytes) * y;
+        SYuva* out = RowOf(a.pDst, a.dst_stridePer4, y);
+        for (int x0 = 0; x0 < a.width; x0 += kTrail2Chunk) {
+            const int x1 = std::min(a.width, x0 + kTrail2Chunk);
+            const int first =
+                clampIndex(FloorToInt(static_cast<float>(x0) + a.offsetX_readWork - 0.5f), a.width);
+            const int last =
+                clampIndex(static_cast<long long>(
+                               FloorToInt(static_cast<float>(x1 - 1) + a.offsetX_readWork - 0.5f)) +
+                               2,
+                           a.width);
+            unsigned any = 0;
+            for (int j = 0; j < 3; ++j)
+                for (int x = first; x <= last; ++x)
+                    any |= workRows[j][4LL * x + 3];
+            if (any == 0) {
+                std::memcpy(out + x0, srcRow + 4LL * x0, 4 * static_cast<std::size_t>(x1 - x0));
+                continue;
+            }
+            for (int x = x0; x < x1; ++x)
+                KSubEffectTrail2::Pixel<CpuYuvaLinear, ExactMath>(a, x, y);
+        }
+    }
+}
+
+void Trail2RowsBaseline(const SSubEffectTrail2Args& a, int y0, int y1) {
+    Trail2RowsBody(a, y0, y1);
+}
+__attribute__((target("avx2"))) void Trail2RowsAvx2(const SSubEffectTrail2Args& a, int y0, int y1) {
+    Trail2RowsBody(a, y0, y1);
+}
+
+void RunTrail2Cpu(const SSubEffectTrail2Args& a) {
+    if (a.width <= 0 || a.height <= 0)
+        return;
+    const bool avx2 = CpuRowsUseAvx2();
+    tbb::parallel_for(tbb::blocked_range<int>(0, a.height, 4),
+                      [&](const tbb::blocked_range<int>& rows) {
+                          const SSubEffectTrail2Args local = a;
+                          if (avx2)
+                              Trail2RowsAvx2(local, rows.begin(), rows.end());
+                          else
+                              Trail2RowsBaseline(local, rows.begin(), rows.end());
+                      });
 }
 } // namespace
 
@@ -76,10 +304,15 @@ bool SubEffect_Trail_RenderByCUDA(std::uint8_t* dst, int dstStride, std::uint8_t
 
     if (cpu) {
         one.texTrail_src = TrailTextureRef(nullptr, s);
-        // Trail_1 fetches at texel centres only, where the linear fetch is the texel itself.
-        RunCpuRowsWith<KSubEffectTrail1, CpuYuvaPoint>(one);
         two.texTrail_work = TrailTextureRef(nullptr, w);
         two.texTrail_src = TrailTextureRef(nullptr, s);
+        if (CpuFastPathsEnabled()) {
+            RunTrail1Cpu(one);
+            RunTrail2Cpu(two);
+            return true;
+        }
+        // Trail_1 fetches at texel centres only, where the linear fetch is the texel itself.
+        RunCpuRowsWith<KSubEffectTrail1, CpuYuvaPoint>(one);
         RunCpuRowsWith<KSubEffectTrail2, CpuYuvaLinear>(two);
         return true;
     }

@@ -46,9 +46,14 @@ VMFX_HD float Noise2D(int ix, int iy) {
     return static_cast<float>(0x80000000u - v) * (1.f / 2147483648.f);
 }
 
+// The index along one axis of the particle cell (s pixels wide) that contains v.
+VMFX_HD int NoiseCellIndex(long long v, float s) {
+    return FloorToInt(static_cast<float>(v) / s);
+}
+
 // The noise of the particle cell (sx x sy pixels) that contains (x, y).
 VMFX_HD float Noise2D_size(long long x, long long y, float sx, float sy) {
-    return Noise2D(FloorToInt(static_cast<float>(x) / sx), FloorToInt(static_cast<float>(y) / sy));
+    return Noise2D(NoiseCellIndex(x, sx), NoiseCellIndex(y, sy));
 }
 
 // A value within 0.013 below the next integer counts as that integer.
@@ -75,8 +80,22 @@ VMFX_HD float CalcY_forNoise(float y, const STrailParams& p) {
     return SnapNearInteger(value);
 }
 
+// The scrolled cell coordinates of column x and row y.
+VMFX_HD int TrailCellX(int x, const STrailParams& p) {
+    return FloorToInt(CalcX_forNoise(static_cast<float>(x), p));
+}
+VMFX_HD int TrailCellY(int y, const STrailParams& p) {
+    return FloorToInt(CalcY_forNoise(static_cast<float>(y), p));
+}
+
+// Whether the noise cell (nx, ny) (NoiseCellIndex of the scrolled coordinates) holds a particle.
+VMFX_HD bool IsParticleCell(int nx, int ny, const STrailParams& p) {
+    return (100.f - p.density) * 0.01f < Noise2D(nx, ny);
+}
+
 VMFX_HD bool IsParticleCenter(int cx, int cy, const STrailParams& p) {
-    return (100.f - p.density) * 0.01f < Noise2D_size(cx, cy, p.particleSizeX, p.particleSizeY);
+    return IsParticleCell(NoiseCellIndex(cx, p.particleSizeX), NoiseCellIndex(cy, p.particleSizeY),
+                          p);
 }
 
 // Brightness of the particle in cell (cx, cy) at distance d from the content, before opacity.
@@ -162,11 +181,33 @@ struct KSubEffectTrail1 {
         return false;
     }
 
+    // The work pixel once the cell and the search are known: the particle alpha and, for the
+    // content's colour, the found colour made straight again. c is the sample found (normalised).
+    static VMFX_HD SYuva Particle(const STrailParams& p, int cx, int cy, bool particleCell,
+                                  bool found, int d, VFloat4 c) {
+        std::uint8_t alpha = 0;
+        if (found && particleCell) {
+            const float s = CalcParticleBrightness(cx, cy, d, p);
+            alpha = static_cast<std::uint8_t>(static_cast<int>(
+                ClampFloat_0to1(s * static_cast<float>(p.opacity) / 255.f) * 255.f));
+        }
+        SYuva colour = TransparentYuva();
+        if (p.colorY == kTrailContentColor && c.w > 1.f / 255.f) {
+            const float black = 16.f / 255.f;
+            const float neutral = 128.f / 255.f;
+            colour.y = ByteOfUnit(ClampFloat_0to1((c.x - black) / c.w + black));
+            colour.u = ByteOfUnit(ClampFloat_0to1((c.y - neutral) / c.w + neutral));
+            colour.v = ByteOfUnit(ClampFloat_0to1((c.z - neutral) / c.w + neutral));
+        }
+        colour.a = alpha;
+        return colour;
+    }
+
     template <class Tex, class Math> static VMFX_HD void Pixel(const Args& a, int x, int y) {
         const STrailParams& p = a.params;
         SYuva* out = RowOf(a.pDst, a.dst_stridePer4, y) + x;
-        const int cx = FloorToInt(CalcX_forNoise(static_cast<float>(x), p));
-        const int cy = FloorToInt(CalcY_forNoise(static_cast<float>(y), p));
+        const int cx = TrailCellX(x, p);
+        const int cy = TrailCellY(y, p);
         const bool particleCell = IsParticleCenter(cx, cy, p);
         const bool contentColor = p.colorY == kTrailContentColor;
         // Neither a particle nor a colour to carry: the search would change nothing.
@@ -177,23 +218,7 @@ struct KSubEffectTrail1 {
         int d = 10000;
         VFloat4 c = {16.f / 255.f, 128.f / 255.f, 128.f / 255.f, 0.f};
         const bool found = GetDistanceFromNonTransparentPixel<Tex>(a, x, y, &d, &c);
-        std::uint8_t alpha = 0;
-        if (found && particleCell) {
-            const float s = CalcParticleBrightness(cx, cy, d, p);
-            alpha = static_cast<std::uint8_t>(static_cast<int>(
-                ClampFloat_0to1(s * static_cast<float>(p.opacity) / 255.f) * 255.f));
-        }
-        SYuva colour = TransparentYuva();
-        if (contentColor && c.w > 1.f / 255.f) {
-            // The found colour made straight again.
-            const float black = 16.f / 255.f;
-            const float neutral = 128.f / 255.f;
-            colour.y = ByteOfUnit(ClampFloat_0to1((c.x - black) / c.w + black));
-            colour.u = ByteOfUnit(ClampFloat_0to1((c.y - neutral) / c.w + neutral));
-            colour.v = ByteOfUnit(ClampFloat_0to1((c.z - neutral) / c.w + neutral));
-        }
-        colour.a = alpha;
-        *out = colour;
+        *out = Particle(p, cx, cy, particleCell, found, d, c);
     }
 };
 
