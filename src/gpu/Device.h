@@ -23,6 +23,9 @@ int TakePendingLaunchError();
 template <class Args>
 int LaunchKernel(const KernelInfo& kernel, Dim3 grid, Dim3 block, StreamHandle stream,
                  const Args& args) {
+    // An empty grid has no work; the device would refuse it as a bad configuration.
+    if (grid.x == 0 || grid.y == 0 || grid.z == 0)
+        return kDeviceSuccess;
     const int result = Device().LaunchKernel(kernel, grid, block, 0, stream, &args);
     if (result != kDeviceSuccess)
         NotePendingLaunchError(result);
