@@ -1,6 +1,8 @@
 #include "effect/SubEffect_MotionBlur.h"
 
 #include "effect/CopyYuva.h"
+#include "effect/CpuFastPath.h"
+#include "effect/CpuYuvaAvx2.h"
 #include "effect/CpuYuvaTextures.h"
 #include "effect/KernelInfoDef.h"
 #include "effect/SubEffectRunners.h"
@@ -12,6 +14,73 @@
 
 VMFX_DEFINE_KERNEL_INFO(kKernel_SubEffect_MotionBlur, kernel_SubEffect_MotionBlur,
                         KSubEffectMotionBlur)
+
+namespace {
+// One row of KSubEffectMotionBlur, eight pixels per step; the rest of the row by the routine
+// itself. The source is read where the destination is written (its point fetch at x + 0.5).
+VMFX_AVX2 void MotionBlurRowAvx2(const SSubEffectMotionBlurArgs& a, int y) {
+    SYuva* row = RowOf(a.pDstAndPreviousResult_YUVA, a.dstAndPreviousResult_YUVA_stridePer4, y);
+    const STextureRef& t = a.texMotionBlur_src_normalized;
+    const auto* source =
+        reinterpret_cast<const SYuva*>(t.base + static_cast<long long>(t.pitchBytes) * y);
+    const __m256 k = _mm256_set1_ps(a.params.previousWeight);
+    const __m256 one = _mm256_set1_ps(1.f);
+    const __m256 l = _mm256_sub_ps(one, k);
+    const __m256 black = _mm256_set1_ps(16.f / 255.f);
+    const __m256 neutral = _mm256_set1_ps(128.f / 255.f);
+    const bool preMultiply = a.params.preMultiplyMode == 1;
+    int x = 0;
+    for (; x + 8 <= a.width; x += 8) {
+        const avx2::Yuva8 cs =
+            avx2::Unpack(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + x)));
+        const avx2::Yuva8 ps =
+            avx2::Unpack(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x)));
+        const __m256 cy = avx2::Unit(cs.y), cu = avx2::Unit(cs.u), cv = avx2::Unit(cs.v),
+                     ca = avx2::Unit(cs.a);
+        const __m256 py = avx2::Unit(ps.y), pu = avx2::Unit(ps.u), pv = avx2::Unit(ps.v),
+                     pa = avx2::Unit(ps.a);
+        __m256 ry, ru, rv, ra;
+        if (preMultiply) {
+            ry = _mm256_add_ps(_mm256_mul_ps(py, k), _mm256_mul_ps(cy, l));
+            ru = _mm256_add_ps(_mm256_mul_ps(pu, k), _mm256_mul_ps(cu, l));
+            rv = _mm256_add_ps(_mm256_mul_ps(pv, k), _mm256_mul_ps(cv, l));
+            ra = _mm256_add_ps(_mm256_mul_ps(pa, k), _mm256_mul_ps(ca, l));
+        } else {
+            const __m256 qy = _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(py, black), k), black);
+            const __m256 qu = _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(pu, neutral), k), neutral);
+            const __m256 qv = _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(pv, neutral), k), neutral);
+            const __m256 qa = _mm256_mul_ps(pa, k);
+            const __m256 rest = _mm256_sub_ps(one, ca);
+            ry = _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(qy, black), rest), cy);
+            ru = _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(qu, neutral), rest), cu);
+            rv = _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(qv, neutral), rest), cv);
+            ra = _mm256_add_ps(_mm256_mul_ps(qa, rest), ca);
+        }
+        const __m256i outA = _mm256_and_si256(
+            _mm256_cvttps_epi32(_mm256_mul_ps(avx2::Clamp01(ra), _mm256_set1_ps(255.f))),
+            _mm256_set1_epi32(0xFF));
+        const __m256i out = avx2::ClampByAlpha(
+            avx2::ByteOfUnit(avx2::Clamp01(ry)), avx2::ByteOfUnit(avx2::Clamp01(ru)),
+            avx2::ByteOfUnit(avx2::Clamp01(rv)), outA, avx2::Unit(_mm256_cvtepi32_ps(outA)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x), out);
+    }
+    for (; x < a.width; ++x)
+        KSubEffectMotionBlur::Pixel<CpuYuvaPoint, ExactMath>(a, x, y);
+}
+
+bool MotionBlurRowsFast(const SSubEffectMotionBlurArgs& args) {
+    const STextureRef& t = args.texMotionBlur_src_normalized;
+    if (!CpuFastPathEnabled() || t.width != args.width || t.height != args.height)
+        return false;
+    tbb::parallel_for(tbb::blocked_range<int>(0, args.height, 8),
+                      [&](const tbb::blocked_range<int>& rows) {
+                          const SSubEffectMotionBlurArgs local = args; // see RunCpuRowsWith
+                          for (int y = rows.begin(); y != rows.end(); ++y)
+                              MotionBlurRowAvx2(local, y);
+                      });
+    return true;
+}
+} // namespace
 
 bool SubEffect_MotionBlur_RenderByCUDA(std::uint8_t* dst, int dstStride, const std::uint8_t* src,
                                        int srcStride, int width, int height, int fieldMode,
@@ -47,7 +116,8 @@ bool SubEffect_MotionBlur_RenderByCUDA(std::uint8_t* dst, int dstStride, const s
         args.texMotionBlur_src_normalized = TextureRefOf(
             nullptr, s.base, s.pitchBytes, s.width, s.height, gpu::TextureFormat::kUnsigned8x4,
             gpu::TextureFilterMode::kPoint, gpu::TextureReadMode::kNormalizedFloat);
-        RunCpuRowsWith<KSubEffectMotionBlur, CpuYuvaPoint>(args);
+        if (!MotionBlurRowsFast(args))
+            RunCpuRowsWith<KSubEffectMotionBlur, CpuYuvaPoint>(args);
         *previousIndex = frameIndex;
         return true;
     }

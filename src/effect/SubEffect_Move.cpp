@@ -1,5 +1,7 @@
 #include "effect/SubEffect_Move.h"
 
+#include "effect/CpuFastPath.h"
+#include "effect/CpuYuvaAvx2.h"
 #include "effect/CpuYuvaTextures.h"
 #include "effect/KernelInfoDef.h"
 #include "effect/SubEffectRunners.h"
@@ -10,6 +12,50 @@
 #include <algorithm>
 
 VMFX_DEFINE_KERNEL_INFO(kKernel_SubEffect_Move, kernel_SubEffect_Move, KSubEffectMove)
+
+namespace {
+// One row of KSubEffectMove, eight pixels per step; the rest of the row by the routine itself.
+VMFX_AVX2 void MoveRowAvx2(const SSubEffectMoveArgs& a, int y) {
+    SYuva* row = RowOf(a.pDst, a.dst_stridePer4, y);
+    const float sy = static_cast<float>(y) - a.params.offsetY;
+    const __m256i transparent = avx2::TransparentPixels();
+    int x = 0;
+    if (!(sy >= 0.f && sy <= static_cast<float>(a.height - 1))) {
+        for (; x + 8 <= a.width; x += 8)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x), transparent);
+    } else {
+        const __m256 v = _mm256_set1_ps(sy + 0.5f);
+        const __m256 offset = _mm256_set1_ps(a.params.offsetX);
+        const __m256 last = _mm256_set1_ps(static_cast<float>(a.width - 1));
+        for (; x + 8 <= a.width; x += 8) {
+            const __m256 sx = _mm256_sub_ps(avx2::Columns(x), offset);
+            const __m256 inside = _mm256_and_ps(_mm256_cmp_ps(sx, _mm256_setzero_ps(), _CMP_GE_OQ),
+                                                _mm256_cmp_ps(sx, last, _CMP_LE_OQ));
+            __m256i out = transparent;
+            if (_mm256_movemask_ps(inside) != 0)
+                out = _mm256_blendv_epi8(
+                    transparent,
+                    avx2::LinearYuva(a.texMove_src, _mm256_add_ps(sx, _mm256_set1_ps(0.5f)), v),
+                    _mm256_castps_si256(inside));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x), out);
+        }
+    }
+    for (; x < a.width; ++x)
+        KSubEffectMove::Pixel<CpuYuvaLinear, ExactMath>(a, x, y);
+}
+
+bool MoveRowsFast(const SSubEffectMoveArgs& args) {
+    if (!CpuFastPathEnabled() || !avx2::GatherableYuva(args.texMove_src))
+        return false;
+    tbb::parallel_for(tbb::blocked_range<int>(0, args.height, 8),
+                      [&](const tbb::blocked_range<int>& rows) {
+                          const SSubEffectMoveArgs local = args; // see RunCpuRowsWith
+                          for (int y = rows.begin(); y != rows.end(); ++y)
+                              MoveRowAvx2(local, y);
+                      });
+    return true;
+}
+} // namespace
 
 bool SubEffect_Move_RenderByCUDA(std::uint8_t* dst, int dstStride, const std::uint8_t* src,
                                  int srcStride, int width, int height, int fieldMode,
@@ -29,7 +75,8 @@ bool SubEffect_Move_RenderByCUDA(std::uint8_t* dst, int dstStride, const std::ui
         args.texMove_src = TextureRefOf(
             nullptr, s.base, s.pitchBytes, s.width, s.height, gpu::TextureFormat::kUnsigned8x4,
             gpu::TextureFilterMode::kLinear, gpu::TextureReadMode::kNormalizedFloat);
-        RunCpuRowsWith<KSubEffectMove, CpuYuvaLinear>(args);
+        if (!MoveRowsFast(args))
+            RunCpuRowsWith<KSubEffectMove, CpuYuvaLinear>(args);
         return true;
     }
     CTexture2D texMove_src(gpu::TextureFormat::kUnsigned8x4, gpu::TextureFilterMode::kLinear,

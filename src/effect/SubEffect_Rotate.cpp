@@ -1,5 +1,7 @@
 #include "effect/SubEffect_Rotate.h"
 
+#include "effect/CpuFastPath.h"
+#include "effect/CpuYuvaAvx2.h"
 #include "effect/CpuYuvaTextures.h"
 #include "effect/KernelInfoDef.h"
 #include "effect/SubEffectRunners.h"
@@ -10,6 +12,65 @@
 #include <algorithm>
 
 VMFX_DEFINE_KERNEL_INFO(kKernel_SubEffect_Rotate, kernel_SubEffect_Rotate, KSubEffectRotate)
+
+namespace {
+// One row of KSubEffectRotate (ProjectiveTransformation with ExactMath), eight pixels per step;
+// the rest of the row by the routine itself.
+VMFX_AVX2 void RotateRowAvx2(const SSubEffectRotateArgs& a, int y) {
+    SYuva* row = RowOf(a.pDst, a.dst_stridePer4, y);
+    const __m256i transparent = avx2::TransparentPixels();
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 half = _mm256_set1_ps(0.5f);
+    const __m256 fy = _mm256_set1_ps(static_cast<float>(a.IsInterlaced ? 2 * y : y));
+    const __m256 h1y = _mm256_mul_ps(_mm256_set1_ps(a.iH1), fy);
+    const __m256 h4y = _mm256_mul_ps(_mm256_set1_ps(a.iH4), fy);
+    const __m256 h7y = _mm256_mul_ps(_mm256_set1_ps(a.iH7), fy);
+    const __m256 width = _mm256_set1_ps(static_cast<float>(a.width));
+    const __m256 height = _mm256_set1_ps(static_cast<float>(a.height));
+    int x = 0;
+    for (; x + 8 <= a.width; x += 8) {
+        const __m256 fx = avx2::Columns(x);
+        __m256 d = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(a.iH6), fx), h7y),
+                                 _mm256_set1_ps(1.f));
+        d = _mm256_blendv_ps(d, _mm256_set1_ps(1e-5f), _mm256_cmp_ps(d, zero, _CMP_EQ_OQ));
+        const __m256 sx = _mm256_div_ps(
+            _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(a.iH0), fx), h1y),
+                          _mm256_set1_ps(a.iH2)),
+            d);
+        __m256 sy = _mm256_div_ps(
+            _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(a.iH3), fx), h4y),
+                          _mm256_set1_ps(a.iH5)),
+            d);
+        if (a.IsInterlaced)
+            sy = _mm256_div_ps(sy, _mm256_set1_ps(2.f));
+        const __m256 inside = _mm256_and_ps(
+            _mm256_and_ps(_mm256_cmp_ps(sx, zero, _CMP_GE_OQ), _mm256_cmp_ps(sy, zero, _CMP_GE_OQ)),
+            _mm256_and_ps(_mm256_cmp_ps(sx, width, _CMP_LT_OQ),
+                          _mm256_cmp_ps(sy, height, _CMP_LT_OQ)));
+        __m256i out = transparent;
+        if (_mm256_movemask_ps(inside) != 0)
+            out = _mm256_blendv_epi8(
+                transparent,
+                avx2::LinearYuva(a.texRotate_src, _mm256_add_ps(sx, half), _mm256_add_ps(sy, half)),
+                _mm256_castps_si256(inside));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x), out);
+    }
+    for (; x < a.width; ++x)
+        KSubEffectRotate::Pixel<CpuYuvaLinear, ExactMath>(a, x, y);
+}
+
+bool RotateRowsFast(const SSubEffectRotateArgs& args) {
+    if (!CpuFastPathEnabled() || !avx2::GatherableYuva(args.texRotate_src))
+        return false;
+    tbb::parallel_for(tbb::blocked_range<int>(0, args.height, 8),
+                      [&](const tbb::blocked_range<int>& rows) {
+                          const SSubEffectRotateArgs local = args; // see RunCpuRowsWith
+                          for (int y = rows.begin(); y != rows.end(); ++y)
+                              RotateRowAvx2(local, y);
+                      });
+    return true;
+}
+} // namespace
 
 bool SubEffect_Rotate_RenderByCUDA(std::uint8_t* dst, int dstStride, const std::uint8_t* src,
                                    int srcStride, int width, int height, int fieldMode,
@@ -38,7 +99,8 @@ bool SubEffect_Rotate_RenderByCUDA(std::uint8_t* dst, int dstStride, const std::
         args.texRotate_src = TextureRefOf(
             nullptr, s.base, s.pitchBytes, s.width, s.height, gpu::TextureFormat::kUnsigned8x4,
             gpu::TextureFilterMode::kLinear, gpu::TextureReadMode::kNormalizedFloat);
-        RunCpuRowsWith<KSubEffectRotate, CpuYuvaLinear>(args);
+        if (!RotateRowsFast(args))
+            RunCpuRowsWith<KSubEffectRotate, CpuYuvaLinear>(args);
         return true;
     }
     CTexture2D texRotate_src(gpu::TextureFormat::kUnsigned8x4, gpu::TextureFilterMode::kLinear,

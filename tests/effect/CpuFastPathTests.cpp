@@ -1,0 +1,211 @@
+// The CPU fast paths against the generic row loops of the same per-pixel routines: random
+// images of odd sizes, every FieldMode, parameters from the common case to the hostile ones.
+// The bytes must be identical, not merely close.
+#include "effect/BlurPasses.h"
+#include "effect/CpuFastPath.h"
+#include "effect/PixelFormats.h"
+#include "effect/RotateHomography.h"
+#include "effect/SubEffect_MotionBlur.h"
+#include "effect/SubEffect_Move.h"
+#include "effect/SubEffect_Rotate.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace {
+struct Size {
+    int width;
+    int height;
+};
+// Odd widths leave a tail after the vector steps; 130 leaves a blur strip of two columns.
+constexpr Size kSizes[] = {{1, 1}, {7, 3}, {9, 5}, {37, 23}, {130, 17}, {64, 64}};
+constexpr int kFieldModes[] = {0, 1, 2};
+
+// A YUVA image with a pitch of its own (padding after each row).
+struct Image {
+    Image(int w, int h) : width(w), height(h), pitch(w * 4 + 20) {
+        bytes.assign(static_cast<std::size_t>(pitch) * h, 0);
+    }
+    void Fill(std::mt19937& random) {
+        for (auto& b : bytes)
+            b = static_cast<std::uint8_t>(random());
+    }
+    int width, height, pitch;
+    std::vector<std::uint8_t> bytes;
+};
+
+// Runs `render` into copies of `dst` with the fast paths on and off and expects the same bytes.
+void ExpectSameBytes(const Image& dst, const std::function<void(Image&)>& render,
+                     const std::string& what) {
+    Image fast = dst;
+    Image generic = dst;
+    SetCpuFastPathEnabled(false);
+    render(generic);
+    SetCpuFastPathEnabled(true);
+    render(fast);
+    std::size_t differing = 0;
+    std::size_t first = 0;
+    for (std::size_t i = 0; i < fast.bytes.size(); ++i)
+        if (fast.bytes[i] != generic.bytes[i] && differing++ == 0)
+            first = i;
+    EXPECT_EQ(differing, 0u) << what << ": first difference at byte " << first << " (row "
+                             << first / static_cast<std::size_t>(dst.pitch) << ")";
+}
+
+std::string Describe(const char* op, Size size, int fieldMode, const std::string& detail) {
+    return std::string(op) + " " + std::to_string(size.width) + "x" + std::to_string(size.height) +
+           " mode " + std::to_string(fieldMode) + " " + detail;
+}
+
+class CpuFastPath : public ::testing::Test {
+protected:
+    void TearDown() override { SetCpuFastPathEnabled(true); }
+    std::mt19937 random_{20240611};
+};
+
+TEST_F(CpuFastPath, MoveMatchesGenericRows) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const SMoveParams offsets[] = {{0.f, 0.f},    {3.f, -2.f},    {37.4f, -12.6f}, {-5.25f, 0.5f},
+                                   {0.001f, 0.f}, {-1000.f, 2.f}, {1e9f, 0.f},     {nan, 0.f},
+                                   {0.f, nan},    {inf, -inf},    {-0.3f, 1.7f}};
+    for (Size size : kSizes)
+        for (int mode : kFieldModes)
+            for (SMoveParams params : offsets) {
+                Image src(size.width, size.height), dst(size.width, size.height);
+                src.Fill(random_);
+                dst.Fill(random_);
+                ExpectSameBytes(
+                    dst,
+                    [&](Image& out) {
+                        ASSERT_TRUE(SubEffect_Move_RenderByCUDA(
+                            out.bytes.data(), out.pitch, src.bytes.data(), src.pitch, size.width,
+                            size.height, mode, nullptr, params, true));
+                    },
+                    Describe("Move", size, mode,
+                             std::to_string(params.offsetX) + "," +
+                                 std::to_string(params.offsetY)));
+            }
+}
+
+TEST_F(CpuFastPath, RotateMatchesGenericRows) {
+    struct Angles {
+        float x, y, z;
+        int view;
+    };
+    const Angles angles[] = {{0, 0, 0, 500},     {0, 0, 2, 500},   {0, 0, -90, 300},
+                             {25, -35, 20, 200}, {80, 10, 0, 100}, {0, 89.9f, 0, 50}};
+    for (Size size : kSizes)
+        for (int mode : kFieldModes)
+            for (const Angles& a : angles)
+                for (int interlaced : {0, 1}) {
+                    SRotateParams params{};
+                    params.angleX = a.x;
+                    params.angleY = a.y;
+                    params.angleZ = a.z;
+                    params.viewDistance = a.view;
+                    params.centerX = size.width / 3;
+                    params.centerY = size.height / 2;
+                    params.isInterlaced = interlaced;
+                    ASSERT_TRUE(RotateHomographyFor(params, size.width, size.height, 1.f));
+                    Image src(size.width, size.height), dst(size.width, size.height);
+                    src.Fill(random_);
+                    dst.Fill(random_);
+                    ExpectSameBytes(
+                        dst,
+                        [&](Image& out) {
+                            ASSERT_TRUE(SubEffect_Rotate_RenderByCUDA(
+                                out.bytes.data(), out.pitch, src.bytes.data(), src.pitch,
+                                size.width, size.height, mode, nullptr, params, true));
+                        },
+                        Describe("Rotate", size, mode,
+                                 std::to_string(a.z) + " interlaced " +
+                                     std::to_string(interlaced)));
+                }
+}
+
+TEST_F(CpuFastPath, RotateWithHostileHomographiesMatchesGenericRows) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    // A zero denominator (h6 x + h7 y + 1 == 0 at some pixels), NaN, infinities, huge scales.
+    const float homographies[][8] = {
+        {1, 0, 0, 0, 1, 0, -0.25f, 0},     {1, 0, 0, 0, 1, 0, 0, -1},
+        {nan, 0, 0, 0, 1, 0, 0, 0},        {1, 0, inf, 0, 1, 0, 0, 0},
+        {1e20f, 0, 0, 0, -1e20f, 0, 0, 0}, {0.5f, 0.1f, 3.3f, -0.2f, 0.7f, 1.1f, 0.001f, -0.002f}};
+    for (Size size : kSizes)
+        for (int mode : kFieldModes)
+            for (const auto& h : homographies) {
+                SRotateParams params{};
+                std::memcpy(params.homography, h, sizeof(params.homography));
+                Image src(size.width, size.height), dst(size.width, size.height);
+                src.Fill(random_);
+                dst.Fill(random_);
+                ExpectSameBytes(
+                    dst,
+                    [&](Image& out) {
+                        ASSERT_TRUE(SubEffect_Rotate_RenderByCUDA(
+                            out.bytes.data(), out.pitch, src.bytes.data(), src.pitch, size.width,
+                            size.height, mode, nullptr, params, true));
+                    },
+                    Describe("Rotate", size, mode, "hostile"));
+            }
+}
+
+TEST_F(CpuFastPath, AfterImageAndMotionBlurMatchGenericRows) {
+    for (Size size : kSizes)
+        for (int mode : kFieldModes)
+            for (int preMultiply : {0, 1})
+                for (float weight : {0.3f, 0.7f, 0.95f, 1.f, 1.7f}) {
+                    const SMotionBlurParams params{preMultiply, weight, preMultiply ? 0.f : 1.f};
+                    Image src(size.width, size.height), dst(size.width, size.height);
+                    src.Fill(random_);
+                    dst.Fill(random_);
+                    ExpectSameBytes(
+                        dst,
+                        [&](Image& out) {
+                            int previous = 4;
+                            ASSERT_TRUE(SubEffect_MotionBlur_RenderByCUDA(
+                                out.bytes.data(), out.pitch, src.bytes.data(), src.pitch,
+                                size.width, size.height, mode, nullptr, params, 5, &previous,
+                                true));
+                        },
+                        Describe("MotionBlur", size, mode,
+                                 std::to_string(preMultiply) + " " + std::to_string(weight)));
+                }
+}
+
+TEST_F(CpuFastPath, BlurPassesMatchGenericLines) {
+    const SBlurPassMessages messages{"bind", "unbind"};
+    // Up to the sequential limit, one past it (the clamp counts), and radii beyond any line.
+    for (Size size : kSizes)
+        for (int mode : kFieldModes)
+            for (int radius : {0, 1, 2, 5, 20, 100, 1000, 1001, 5000, 2147483647})
+                for (bool vertical : {false, true}) {
+                    Image src(size.width, size.height), dst(size.width, size.height);
+                    src.Fill(random_);
+                    dst.Fill(random_);
+                    // The pass works on a field view, as the operations give it.
+                    const int viewRows = mode == 2 ? size.height : size.height / 2;
+                    if (viewRows <= 0)
+                        continue;
+                    const int offset = mode == 1 ? 1 : 0;
+                    const int step = mode == 2 ? 1 : 2;
+                    ExpectSameBytes(
+                        dst,
+                        [&](Image& out) {
+                            ASSERT_TRUE(RunBlurPassYuva(
+                                vertical, out.bytes.data() + out.pitch * offset, out.pitch * step,
+                                src.bytes.data() + src.pitch * offset, src.pitch * step, size.width,
+                                viewRows, radius, nullptr, true, messages));
+                        },
+                        Describe(vertical ? "BlurY" : "BlurX", size, mode,
+                                 "radius " + std::to_string(radius)));
+                }
+}
+} // namespace
