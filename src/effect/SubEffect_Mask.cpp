@@ -54,7 +54,9 @@ bool MaskRowsAreRuns(const SSubEffectMaskArgs& a) {
            std::isfinite(a.params.aspectRatio) && a.params.aspectRatio != 0.f;
 }
 
-VMFX_CPU_BODY void MaskRowsBody(const SSubEffectMaskArgs& a, int y0, int y1) {
+VMFX_CPU_BODY void MaskRowsBody(const SSubEffectMaskArgs& args, int y0, int y1) {
+    // A private copy: the stores of the row cannot alias it, so it stays in registers.
+    const SSubEffectMaskArgs a = args;
     const int width = a.width;
     const SYuva insideValue{0, 0, 0, KSubEffectMask::AlphaOf(a, true)};
     const SYuva outsideValue{0, 0, 0, KSubEffectMask::AlphaOf(a, false)};
@@ -113,9 +115,11 @@ __attribute__((target("avx2"))) void MaskRowsAvx2(const SSubEffectMaskArgs& a, i
 // contiguous. Each column takes exactly the steps of BoxAverageLine on the same samples.
 constexpr int kColumnStrip = 64;
 
-VMFX_CPU_BODY void MaskColumnStripsBody(const SSubEffectMaskBlurColumnArgs& a,
+VMFX_CPU_BODY void MaskColumnStripsBody(const SSubEffectMaskBlurColumnArgs& args,
                                         const std::uint8_t* srcBase, int srcPitch, int strip0,
                                         int strip1) {
+    // A private copy: the stores of the row cannot alias it, so it stays in registers.
+    const SSubEffectMaskBlurColumnArgs a = args;
     const int width = a.width;
     const int n = a.height;
     int r = a.IsInterlaced ? a.radius / 2 : a.radius;
@@ -182,7 +186,9 @@ __attribute__((target("avx2"))) void MaskColumnStripsAvx2(const SSubEffectMaskBl
 // steps of BoxAverageLine, while the rows' chains overlap in the processor.
 constexpr int kRowGroup = 8;
 
-VMFX_CPU_BODY void MaskRowPassBody(const SSubEffectMaskBlurRowArgs& a, int row0, int row1) {
+VMFX_CPU_BODY void MaskRowPassBody(const SSubEffectMaskBlurRowArgs& args, int row0, int row1) {
+    // A private copy: the stores of the row cannot alias it, so it stays in registers.
+    const SSubEffectMaskBlurRowArgs a = args;
     const int n = a.width;
     int r = SaturatingTrunc(static_cast<float>(a.radius) / a.AspectRatio);
     if (r < 0)
@@ -243,7 +249,9 @@ __attribute__((target("avx2"))) void MaskRowPassAvx2(const SSubEffectMaskBlurRow
 
 // 4. The fade: a mask of 0 gives the transparent pixel (as the routine itself), a mask of 255
 // the source pixel (the fade by exactly 1 rounds back to it); the rest runs the routine.
-VMFX_CPU_BODY void ApplyMaskRowsBody(const SSubEffectApplyMaskArgs& a, int y0, int y1) {
+VMFX_CPU_BODY void ApplyMaskRowsBody(const SSubEffectApplyMaskArgs& args, int y0, int y1) {
+    // A private copy: the stores of the row cannot alias it, so it stays in registers.
+    const SSubEffectApplyMaskArgs a = args;
     const STextureRef& m = a.texMask_work3;
     const STextureRef& s = a.texMask_src;
     const SYuva transparent = TransparentYuva();

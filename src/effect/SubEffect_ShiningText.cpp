@@ -1,6 +1,7 @@
 #include "effect/SubEffect_ShiningText.h"
 
 #include "effect/CpuBlurTextures.h"
+#include "effect/CpuFastPaths.h"
 #include "effect/CpuYuvaTextures.h"
 #include "effect/KernelInfoDef.h"
 #include "effect/SubEffectRunners.h"
@@ -8,6 +9,8 @@
 #include "effect/SubEffect_BlurAverage_Float1.h"
 #include "gpu/CudaContext.h"
 #include "log/Log.h"
+
+#include <cstring>
 
 VMFX_DEFINE_KERNEL_INFO(kKernel_SubEffect_ShiningText_JudgeTextOrNoTextPixels,
                         kernel_SubEffect_ShiningText_JudgeTextOrNoTextPixels, KShineJudgeText)
@@ -82,6 +85,128 @@ void RunShine(const gpu::KernelInfo& kernel, const typename K::Args& args, gpu::
 template <class T>
 SFieldView<T> PlaneView(T* base, int stride, int width, int height, int fieldMode) {
     return FieldViewOf(base, stride, width, height, fieldMode);
+}
+
+// ---- CPU fast path: the same routines, fused into two passes over the image (the flags and
+// the seed of the glow before the blur; clip and result after it), compiled for the baseline
+// processor and for AVX2. Every kernel of Shine reads its textures at the texel centre of its own
+// pixel, where the clamped point fetch is the texel itself: these fetches index it directly.
+#define VMFX_CPU_BODY inline __attribute__((always_inline))
+
+struct CpuShineTexelCentres {
+    static inline VFloat4 Read4(const STextureRef& t, float u, float v) {
+        const std::uint8_t* p = cpu_yuva::TexelAt(t, static_cast<int>(u), static_cast<int>(v));
+        return VFloat4{float(p[0]), float(p[1]), float(p[2]), float(p[3])};
+    }
+    static inline float Read1(const STextureRef& t, float u, float v) {
+        const auto* row = reinterpret_cast<const float*>(
+            t.base + static_cast<long long>(t.pitchBytes) * static_cast<int>(v));
+        return row[static_cast<int>(u)];
+    }
+};
+
+// Views up to this size keep x + 0.5 exact in float, so int(x + 0.5) is x.
+constexpr int kShineExactLimit = 1 << 22;
+
+struct SShineFlagsArgs {
+    SShineJudgeTextArgs text;
+    SShineSetBrightArgs bright;
+    SShineJudgeTransparentArgs transparent;
+};
+
+VMFX_CPU_BODY void ShineFlagsRowsBody(const SShineFlagsArgs& args, int y0, int y1) {
+    // A private copy: the stores of the row cannot alias it, so it stays in registers.
+    const SShineFlagsArgs a = args;
+    for (int y = y0; y < y1; ++y)
+        for (int x = 0; x < a.text.width; ++x) {
+            KShineJudgeText::Pixel<CpuShineTexelCentres, ExactMath>(a.text, x, y);
+            KShineSetBright::Pixel<CpuShineTexelCentres, ExactMath>(a.bright, x, y);
+            KShineJudgeTransparent::Pixel<CpuShineTexelCentres, ExactMath>(a.transparent, x, y);
+        }
+}
+
+struct SShineResultArgs {
+    SShineClipArgs clip;
+    SShineApplyArgs apply;
+};
+
+// The clip in place, then the result; a brightness below half a step leaves the source pixel
+// (the routine's own first case).
+VMFX_CPU_BODY void ShineResultRowsBody(const SShineResultArgs& args, int y0, int y1) {
+    // A private copy: the stores of the row cannot alias it, so it stays in registers.
+    const SShineResultArgs a = args;
+    const STextureRef& src = a.apply.texApplyBrightness_srcYUVA;
+    for (int y = y0; y < y1; ++y) {
+        const float* brightness =
+            PlaneRow(a.clip.pSrcDst_forTargetField, a.clip.srcDst_stridePer4_forTargetField, y);
+        const std::uint8_t* srcRow = src.base + static_cast<long long>(src.pitchBytes) * y;
+        SYuva* out = RowOf(a.apply.pDstYUVA, a.apply.dst_stridePer4, y);
+        for (int x = 0; x < a.apply.width; ++x) {
+            KShineClip::Pixel<CpuShineTexelCentres, ExactMath>(a.clip, x, y);
+            if (!(brightness[x] >= 0.5f / 255.f)) {
+                const std::uint8_t* p = srcRow + 4LL * x;
+                out[x] = SYuva{p[0], p[1], p[2], p[3]};
+                continue;
+            }
+            KShineApply::Pixel<CpuShineTexelCentres, ExactMath>(a.apply, x, y);
+        }
+    }
+}
+
+template <class Args> void ShineFlagsRowsBaseline(const Args& a, int y0, int y1) {
+    ShineFlagsRowsBody(a, y0, y1);
+}
+template <class Args>
+__attribute__((target("avx2"))) void ShineFlagsRowsAvx2(const Args& a, int y0, int y1) {
+    ShineFlagsRowsBody(a, y0, y1);
+}
+template <class Args> void ShineResultRowsBaseline(const Args& a, int y0, int y1) {
+    ShineResultRowsBody(a, y0, y1);
+}
+template <class Args>
+__attribute__((target("avx2"))) void ShineResultRowsAvx2(const Args& a, int y0, int y1) {
+    ShineResultRowsBody(a, y0, y1);
+}
+
+template <class Args, class Baseline, class Avx2>
+void RunShineRows(const Args& args, int height, Baseline baseline, Avx2 avx2Rows) {
+    const bool avx2 = CpuRowsUseAvx2();
+    tbb::parallel_for(tbb::blocked_range<int>(0, height, 8),
+                      [&](const tbb::blocked_range<int>& rows) {
+                          // A private copy: the stores cannot alias it.
+                          const Args local = args;
+                          if (avx2)
+                              avx2Rows(local, rows.begin(), rows.end());
+                          else
+                              baseline(local, rows.begin(), rows.end());
+                      });
+}
+
+STextureRef ShineCpuRef(gpu::TextureFormat format, const void* base, int stride, int width,
+                        int height, int fieldMode) {
+    const auto view =
+        FieldViewOf(static_cast<const std::uint8_t*>(base), stride, width, height, fieldMode);
+    return CpuTextureOf(view.base, view.pitchBytes, view.width, view.height, format,
+                        gpu::TextureFilterMode::kPoint, gpu::TextureReadMode::kElementType);
+}
+
+// The fused passes read and write each plane in another order than the six kernels: only for
+// images that share no memory, and sizes whose texel centres are exact.
+bool ShineBlocksApart(const SImageBlock* const* blocks, int count, int height) {
+    for (int i = 0; i < count; ++i) {
+        if (blocks[i]->pitch <= 0 || height >= kShineExactLimit ||
+            blocks[i]->width >= kShineExactLimit)
+            return false;
+        const std::uint8_t* a0 = blocks[i]->data;
+        const std::uint8_t* a1 = a0 + static_cast<long long>(blocks[i]->pitch) * height;
+        for (int j = 0; j < i; ++j) {
+            const std::uint8_t* b0 = blocks[j]->data;
+            const std::uint8_t* b1 = b0 + static_cast<long long>(blocks[j]->pitch) * height;
+            if (a0 < b1 && b0 < a1)
+                return false;
+        }
+    }
+    return true;
 }
 } // namespace
 
@@ -274,19 +399,48 @@ bool CSubEffect_ShiningText::RenderOneFrame(SImageBlock* dst, SImageBlock* const
     const int transparentStride = work[2]->pitch;
     constexpr int kAlpha8Threshold = 128;
 
-    // Text flags.
     const int threshold = effect_.threshold.ValueAtField(fp);
-    if (!CSubEffect_ShiningText_JudgeTextOrNoTextPixels(textFlags, textStride, src->data,
-                                                        src->pitch, width, height, fieldMode,
-                                                        stream, threshold, kAlpha8Threshold, cpu)) {
+    const SImageBlock* const blocks[5] = {dst, src, work[0], work[1], work[2]};
+    const bool fast = cpu && CpuFastPathsEnabled() && ShineBlocksApart(blocks, 5, height);
+    if (fast) {
+        // Text flags, the glow's seed and the transparent flags in one pass.
+        const auto text = PlaneView(textFlags, textStride, width, height, fieldMode);
+        const auto bright = PlaneView(brightness, brightnessStride, width, height, fieldMode);
+        const auto trans = PlaneView(transparentFlags, transparentStride, width, height, fieldMode);
+        SShineFlagsArgs flags;
+        flags.text = SShineJudgeTextArgs{
+            text.base,
+            text.pitchBytes / 4,
+            text.width,
+            text.height,
+            threshold,
+            kAlpha8Threshold,
+            ShineCpuRef(kBytes4, src->data, src->pitch, width, height, fieldMode)};
+        flags.bright = SShineSetBrightArgs{
+            bright.base, bright.pitchBytes / 4, bright.width, bright.height,
+            ShineCpuRef(kBytes4, textFlags, textStride, width, height, fieldMode)};
+        flags.transparent = SShineJudgeTransparentArgs{
+            trans.base,
+            trans.pitchBytes / 4,
+            trans.width,
+            trans.height,
+            kAlpha8Threshold,
+            ShineCpuRef(kBytes4, src->data, src->pitch, width, height, fieldMode)};
+        RunShineRows(flags, text.height, ShineFlagsRowsBaseline<SShineFlagsArgs>,
+                     ShineFlagsRowsAvx2<SShineFlagsArgs>);
+    }
+    // Text flags.
+    if (!fast && !CSubEffect_ShiningText_JudgeTextOrNoTextPixels(
+                     textFlags, textStride, src->data, src->pitch, width, height, fieldMode, stream,
+                     threshold, kAlpha8Threshold, cpu)) {
         LogWrite3(width, height, fieldMode, "Func1 @ShiningText:ROneFrm NG", "E", __LINE__);
         LogWrite2(threshold, kAlpha8Threshold, "params", "E", __LINE__);
         return false;
     }
     // Brightness on the text pixels.
-    if (!CSubEffect_ShiningText_SetBrightPixelsOnTextPixels_andSetDrakPixelsOnNoTextPixels(
-            brightness, brightnessStride, textFlags, textStride, width, height, fieldMode, stream,
-            cpu)) {
+    if (!fast && !CSubEffect_ShiningText_SetBrightPixelsOnTextPixels_andSetDrakPixelsOnNoTextPixels(
+                     brightness, brightnessStride, textFlags, textStride, width, height, fieldMode,
+                     stream, cpu)) {
         LogWrite("Func2 @ShiningText:ROneFrm NG", "E", __LINE__);
         return false;
     }
@@ -308,6 +462,38 @@ bool CSubEffect_ShiningText::RenderOneFrame(SImageBlock* dst, SImageBlock* const
     const float brightnessPercent = effect_.brightness.ValueAtField(fp);
     const int low = 0;
     const int high = SaturatingTrunc(255.f - brightnessPercent * 0.9f * 255.f * 0.01f);
+    // The shine colour.
+    SShiningTextParams_ApplyBrightnessToResultYUYVAndAlpha params;
+    params.glowTargetMode = 0;
+    params.glowAlphaGain = 6;
+    ShineColorOf(effect_.r.ValueAtField(fp), effect_.g.ValueAtField(fp), effect_.b.ValueAtField(fp),
+                 &params.shineColorY, &params.shineColorU, &params.shineColorV);
+    params.strength = brightnessPercent * 0.9f * 0.01f;
+    if (fast) {
+        // Clip and result in one pass.
+        const auto bright = PlaneView(brightness, brightnessStride, width, height, fieldMode);
+        const auto d = PlaneView(dst->data, dst->pitch, width, height, fieldMode);
+        SShineResultArgs result;
+        result.clip =
+            SShineClipArgs{bright.base,   bright.pitchBytes / 4,   bright.width,
+                           bright.height, static_cast<float>(low), static_cast<float>(high)};
+        result.apply.pDstYUVA = reinterpret_cast<SYuva*>(d.base);
+        result.apply.dst_stridePer4 = d.pitchBytes / 4;
+        result.apply.width = d.width;
+        result.apply.height = d.height;
+        result.apply.params = params;
+        result.apply.texApplyBrightness_srcYUVA =
+            ShineCpuRef(kBytes4, src->data, src->pitch, width, height, fieldMode);
+        result.apply.texApplyBrightness_shiningBrightnesses =
+            ShineCpuRef(kFloat1, brightness, brightnessStride, width, height, fieldMode);
+        result.apply.texApplyBrightness_srcTextOrNoTextPixels =
+            ShineCpuRef(kBytes4, textFlags, textStride, width, height, fieldMode);
+        result.apply.texApplyBrightness_srcTransparentOrNoTransparentPixels =
+            ShineCpuRef(kBytes4, transparentFlags, transparentStride, width, height, fieldMode);
+        RunShineRows(result, d.height, ShineResultRowsBaseline<SShineResultArgs>,
+                     ShineResultRowsAvx2<SShineResultArgs>);
+        return true;
+    }
     if (!CSubEffect_ShiningText_ClipAndEmphasizeBrightness(
             brightness, brightnessStride, width, height, fieldMode, stream, static_cast<float>(low),
             static_cast<float>(high), cpu)) {
@@ -323,13 +509,7 @@ bool CSubEffect_ShiningText::RenderOneFrame(SImageBlock* dst, SImageBlock* const
         LogWrite1(kAlpha8Threshold, "params", "E", __LINE__);
         return false;
     }
-    // The shine colour and the result.
-    SShiningTextParams_ApplyBrightnessToResultYUYVAndAlpha params;
-    params.glowTargetMode = 0;
-    params.glowAlphaGain = 6;
-    ShineColorOf(effect_.r.ValueAtField(fp), effect_.g.ValueAtField(fp), effect_.b.ValueAtField(fp),
-                 &params.shineColorY, &params.shineColorU, &params.shineColorV);
-    params.strength = brightnessPercent * 0.9f * 0.01f;
+    // The result.
     if (!CSubEffect_ShiningText_ApplyBrightnessToResultYUYVAndAlpha(
             dst->data, dst->pitch, src->data, src->pitch, brightness, brightnessStride, textFlags,
             textStride, transparentFlags, transparentStride, width, height, fieldMode, stream,

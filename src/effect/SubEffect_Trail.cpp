@@ -60,8 +60,10 @@ constexpr int kTrailChunk = 256;
 // pixel of a row reads the same source row, so a source row with nothing opaque is skipped for
 // the whole row, and within a row only the columns that can land on its opaque span are tried.
 // The first sample that ends the search is the generic routine's, pixel by pixel.
-VMFX_CPU_BODY void Trail1RowsBody(const SSubEffectTrail1Args& a, const SOpaqueSpan* spans,
+VMFX_CPU_BODY void Trail1RowsBody(const SSubEffectTrail1Args& args, const SOpaqueSpan* spans,
                                   STrailColumns columns, int endByte, int y0, int y1) {
+    // A private copy: the stores of the row cannot alias it, so it stays in registers.
+    const SSubEffectTrail1Args a = args;
     const STrailParams& p = a.params;
     const STextureRef& t = a.texTrail_src;
     const bool contentColor = p.colorY == kTrailContentColor;
@@ -193,7 +195,9 @@ void RunTrail1Cpu(const SSubEffectTrail1Args& a) {
 // is; the other chunks run the generic routine.
 constexpr int kTrail2Chunk = 64;
 
-VMFX_CPU_BODY void Trail2RowsBody(const SSubEffectTrail2Args& a, int y0, int y1) {
+VMFX_CPU_BODY void Trail2RowsBody(const SSubEffectTrail2Args& args, int y0, int y1) {
+    // A private copy: the stores of the row cannot alias it, so it stays in registers.
+    const SSubEffectTrail2Args a = args;
     const STextureRef& w = a.texTrail_work;
     const STextureRef& s = a.texTrail_src;
     const auto clampIndex = [](long long v, int size) {

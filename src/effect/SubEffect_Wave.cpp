@@ -53,8 +53,11 @@ bool OnlyEmptyRowsReach(const SSubEffectWaveArgs& a, const SWaveColumns& columns
     return true;
 }
 
-VMFX_CPU_BODY void WaveRowsBody(const SSubEffectWaveArgs& a, const SWaveColumns& columns, int y0,
-                                int y1) {
+VMFX_CPU_BODY void WaveRowsBody(const SSubEffectWaveArgs& args, const SWaveColumns& columnsIn,
+                                int y0, int y1) {
+    // A private copy: the stores of the row cannot alias it, so it stays in registers.
+    const SSubEffectWaveArgs a = args;
+    const SWaveColumns columns = columnsIn;
     const STextureRef& t = a.texWave_src;
     const bool waved = a.params.waveLength != 0.f;
     const SYuva transparent = TransparentYuva();

@@ -184,3 +184,25 @@ TEST(FastRows, ByteIdentitiesHold) {
         EXPECT_EQ(ByteOfUnit(ClampFloat_0to1(unit * 1.f)), b);
     }
 }
+
+TEST(FastRows, ShineMatchesTheGenericRows) {
+    const auto shine = [](int threshold, int radius, int r, int g, int b, float brightness) {
+        return MakerOf<CSubEffect_ShiningText, CEffectShiningText>([=](CEffectShiningText& e) {
+            e.threshold.value = threshold;
+            e.radius.value = radius;
+            e.r.value = r;
+            e.g.value = g;
+            e.b.value = b;
+            e.brightness.value = brightness;
+        });
+    };
+    ExpectFastEqualsGeneric({
+        {"defaults",
+         MakerOf<CSubEffect_ShiningText, CEffectShiningText>([](CEffectShiningText&) {})},
+        {"weak, tinted", shine(90, 3, 255, 20, 60, 12.f)},
+        {"strong, wide", shine(0, 40, 10, 200, 255, 100.f)},
+        {"no glow", shine(30, 0, 128, 128, 128, 0.f)},
+        {"undefined strength",
+         shine(10, 5, 128, 128, 128, std::numeric_limits<float>::quiet_NaN())},
+    });
+}
