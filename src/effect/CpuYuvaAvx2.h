@@ -76,16 +76,35 @@ inline bool GatherableYuva(const STextureRef& t) {
            static_cast<long long>(t.pitchBytes / 4) * (t.height - 1) + t.width <= INT_MAX;
 }
 
-// One component of the bilinear rule, normalised and made a byte as YuvaOfUnit does.
-VMFX_AVX2 inline __m256i Bilinear(__m256 a, __m256 b, __m256 c, __m256 d, __m256 restX, __m256 tx,
-                                  __m256 restY, __m256 ty) {
-    const __m256 top = _mm256_add_ps(_mm256_mul_ps(a, restX), _mm256_mul_ps(b, tx));
-    const __m256 bottom = _mm256_add_ps(_mm256_mul_ps(c, restX), _mm256_mul_ps(d, tx));
-    return ByteOfUnit(Unit(_mm256_add_ps(_mm256_mul_ps(top, restY), _mm256_mul_ps(bottom, ty))));
+// ByteOfUnit(value / 255) for 0 <= value < 255.499985 (the float below 255.5) is
+// trunc(value + 0.5): both are monotonic steps of value, and a run over every float of 0 .. 256
+// finds their steps at the same places except at 255.499985 itself, where the division rounds up
+// to 256. Lanes outside that range (none from a bilinear mix of bytes) take the division.
+VMFX_AVX2 inline __m256i ByteOfScaled(__m256 value) {
+    const __m256i rounded = _mm256_cvttps_epi32(_mm256_add_ps(value, _mm256_set1_ps(0.5f)));
+    const __m256 inRange =
+        _mm256_and_ps(_mm256_cmp_ps(value, _mm256_setzero_ps(), _CMP_GE_OQ),
+                      _mm256_cmp_ps(value, _mm256_set1_ps(255.499985f), _CMP_LT_OQ));
+    if (_mm256_movemask_ps(inRange) == 0xFF)
+        return rounded;
+    return _mm256_blendv_epi8(ByteOfUnit(Unit(value)), rounded, _mm256_castps_si256(inRange));
+}
+
+// Texels (ix, row) of eight lanes: one load when the lanes are consecutive columns, else a
+// gather.
+VMFX_AVX2 inline __m256i Texels(const int* base, __m256i row, __m256i ix, bool consecutive,
+                                const int* rowStart) {
+    if (consecutive)
+        return _mm256_loadu_si256(
+            reinterpret_cast<const __m256i*>(rowStart + _mm256_cvtsi256_si32(ix)));
+    return _mm256_i32gather_epi32(base, _mm256_add_epi32(row, ix), 4);
 }
 
 // CpuYuvaLinear::Read4 at (u, v) followed by YuvaOfUnit, for eight lanes (any positions: the
-// fetch clamps to the view, so every gather stays inside it).
+// fetch clamps to the view, so every read stays inside it).
+//   top = a (1 - tx) + b tx, bottom = c (1 - tx) + d tx, value = top (1 - ty) + bottom ty
+// A weight of exactly 0 in every lane leaves the sum unchanged (x * 1 + y * 0 == x for finite
+// bytes), so those texels are not read.
 VMFX_AVX2 inline __m256i LinearYuva(const STextureRef& t, __m256 u, __m256 v) {
     const __m256 half = _mm256_set1_ps(0.5f);
     const __m256 zero = _mm256_setzero_ps();
@@ -108,20 +127,59 @@ VMFX_AVX2 inline __m256i LinearYuva(const STextureRef& t, __m256 u, __m256 v) {
         _mm256_min_epi32(_mm256_add_epi32(iy, oneI), _mm256_set1_epi32(t.height - 1));
     const __m256 tx = _mm256_sub_ps(fx, _mm256_cvtepi32_ps(ix));
     const __m256 ty = _mm256_sub_ps(fy, _mm256_cvtepi32_ps(iy));
-    const __m256i stride = _mm256_set1_epi32(t.pitchBytes / 4);
+    const bool needX = _mm256_movemask_ps(_mm256_cmp_ps(tx, zero, _CMP_NEQ_UQ)) != 0;
+    const bool needY = _mm256_movemask_ps(_mm256_cmp_ps(ty, zero, _CMP_NEQ_UQ)) != 0;
+
+    const int strideElements = t.pitchBytes / 4;
+    const __m256i stride = _mm256_set1_epi32(strideElements);
     const __m256i row0 = _mm256_mullo_epi32(iy, stride);
     const __m256i row1 = _mm256_mullo_epi32(iy1, stride);
     const int* base = reinterpret_cast<const int*>(t.base);
-    const Yuva8 p00 = Unpack(_mm256_i32gather_epi32(base, _mm256_add_epi32(row0, ix), 4));
-    const Yuva8 p10 = Unpack(_mm256_i32gather_epi32(base, _mm256_add_epi32(row0, ix1), 4));
-    const Yuva8 p01 = Unpack(_mm256_i32gather_epi32(base, _mm256_add_epi32(row1, ix), 4));
-    const Yuva8 p11 = Unpack(_mm256_i32gather_epi32(base, _mm256_add_epi32(row1, ix1), 4));
+    // One row for all lanes and consecutive columns: plain loads.
+    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const int firstRow = _mm256_cvtsi256_si32(iy);
+    const bool oneRow =
+        _mm256_movemask_epi8(_mm256_cmpeq_epi32(iy, _mm256_set1_epi32(firstRow))) == -1;
+    const bool consecutive =
+        oneRow &&
+        _mm256_movemask_epi8(_mm256_cmpeq_epi32(
+            ix, _mm256_add_epi32(_mm256_set1_epi32(_mm256_cvtsi256_si32(ix)), steps))) == -1;
+    const bool consecutive1 =
+        consecutive &&
+        _mm256_movemask_epi8(_mm256_cmpeq_epi32(ix1, _mm256_add_epi32(ix, oneI))) == -1;
+    const bool oneRow1 = oneRow && _mm256_movemask_epi8(_mm256_cmpeq_epi32(
+                                       iy1, _mm256_set1_epi32(_mm256_cvtsi256_si32(iy1)))) == -1;
+    const int* rowStart0 = base + static_cast<long long>(strideElements) * firstRow;
+    const int* rowStart1 =
+        base + static_cast<long long>(strideElements) * _mm256_cvtsi256_si32(iy1);
+
+    const Yuva8 p00 = Unpack(Texels(base, row0, ix, consecutive, rowStart0));
+    Yuva8 top = p00;
     const __m256 restX = _mm256_sub_ps(one, tx);
-    const __m256 restY = _mm256_sub_ps(one, ty);
-    return Pack(Bilinear(p00.y, p10.y, p01.y, p11.y, restX, tx, restY, ty),
-                Bilinear(p00.u, p10.u, p01.u, p11.u, restX, tx, restY, ty),
-                Bilinear(p00.v, p10.v, p01.v, p11.v, restX, tx, restY, ty),
-                Bilinear(p00.a, p10.a, p01.a, p11.a, restX, tx, restY, ty));
+    const auto mixX = [&](const Yuva8& a, const Yuva8& b) __attribute__((target("avx2"))) {
+        return Yuva8{_mm256_add_ps(_mm256_mul_ps(a.y, restX), _mm256_mul_ps(b.y, tx)),
+                     _mm256_add_ps(_mm256_mul_ps(a.u, restX), _mm256_mul_ps(b.u, tx)),
+                     _mm256_add_ps(_mm256_mul_ps(a.v, restX), _mm256_mul_ps(b.v, tx)),
+                     _mm256_add_ps(_mm256_mul_ps(a.a, restX), _mm256_mul_ps(b.a, tx))};
+    };
+    if (needX)
+        top = mixX(p00, Unpack(Texels(base, row0, ix1, consecutive1, rowStart0)));
+    Yuva8 value = top;
+    if (needY) {
+        const bool consecutiveBelow = consecutive && oneRow1;
+        const Yuva8 p01 = Unpack(Texels(base, row1, ix, consecutiveBelow, rowStart1));
+        Yuva8 bottom = p01;
+        if (needX)
+            bottom = mixX(
+                p01, Unpack(Texels(base, row1, ix1, consecutiveBelow && consecutive1, rowStart1)));
+        const __m256 restY = _mm256_sub_ps(one, ty);
+        value = Yuva8{_mm256_add_ps(_mm256_mul_ps(top.y, restY), _mm256_mul_ps(bottom.y, ty)),
+                      _mm256_add_ps(_mm256_mul_ps(top.u, restY), _mm256_mul_ps(bottom.u, ty)),
+                      _mm256_add_ps(_mm256_mul_ps(top.v, restY), _mm256_mul_ps(bottom.v, ty)),
+                      _mm256_add_ps(_mm256_mul_ps(top.a, restY), _mm256_mul_ps(bottom.a, ty))};
+    }
+    return Pack(ByteOfScaled(value.y), ByteOfScaled(value.u), ByteOfScaled(value.v),
+                ByteOfScaled(value.a));
 }
 
 // ClampYUV_byAlpha of eight pixels given as component integers, with alpha a (0 .. 1).

@@ -3,8 +3,10 @@
 // The bytes must be identical, not merely close.
 #include "effect/BlurPasses.h"
 #include "effect/CpuFastPath.h"
+#include "effect/CpuYuvaAvx2.h"
 #include "effect/PixelFormats.h"
 #include "effect/RotateHomography.h"
+#include "effect/SubEffectPixel.h"
 #include "effect/SubEffect_MotionBlur.h"
 #include "effect/SubEffect_Move.h"
 #include "effect/SubEffect_Rotate.h"
@@ -61,6 +63,39 @@ void ExpectSameBytes(const Image& dst, const std::function<void(Image&)>& render
 std::string Describe(const char* op, Size size, int fieldMode, const std::string& detail) {
     return std::string(op) + " " + std::to_string(size.width) + "x" + std::to_string(size.height) +
            " mode " + std::to_string(fieldMode) + " " + detail;
+}
+
+// ByteOfScaled (no division) against ByteOfUnit(value / 255) around every rounding step k - 0.5,
+// at the integers, and beyond the range where it gives way to the division.
+VMFX_AVX2 int ByteOfScaledMismatches() {
+    std::vector<float> values;
+    for (int k = 0; k <= 257; ++k)
+        for (float centre : {k - 0.5f, float(k)}) {
+            float v = centre;
+            for (int step = 0; step < 200; ++step)
+                v = std::nextafter(v, -1.f);
+            for (int step = 0; step < 400; ++step, v = std::nextafter(v, 1000.f))
+                values.push_back(v);
+        }
+    for (float v : {-1.f, -0.f, 255.499985f, 255.5f, 300.f})
+        values.push_back(v);
+    while (values.size() % 8 != 0)
+        values.push_back(0.f);
+    int mismatches = 0;
+    for (std::size_t i = 0; i < values.size(); i += 8) {
+        alignas(32) int fast[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(fast),
+                           avx2::ByteOfScaled(_mm256_loadu_ps(&values[i])));
+        for (int lane = 0; lane < 8; ++lane)
+            mismatches += (fast[lane] & 0xFF) != ByteOfUnit(values[i + lane] / 255.f);
+    }
+    return mismatches;
+}
+
+TEST(CpuFastPathRounding, ByteOfScaledEqualsTheDivision) {
+    if (!__builtin_cpu_supports("avx2"))
+        GTEST_SKIP() << "no AVX2";
+    EXPECT_EQ(ByteOfScaledMismatches(), 0);
 }
 
 class CpuFastPath : public ::testing::Test {
