@@ -117,36 +117,66 @@ struct SShineFlagsArgs {
 VMFX_CPU_BODY void ShineFlagsRowsBody(const SShineFlagsArgs& args, int y0, int y1) {
     // A private copy: the stores of the row cannot alias it, so it stays in registers.
     const SShineFlagsArgs a = args;
-    for (int y = y0; y < y1; ++y)
+    const STextureRef& src = a.text.texJudgeTextOrNot_srcYUVA;
+    for (int y = y0; y < y1; ++y) {
+        const std::uint8_t* __restrict srcRow =
+            src.base + static_cast<long long>(src.pitchBytes) * y;
+        int* __restrict textRow =
+            PlaneRow(a.text.pDst_forTargetField, a.text.dst_stridePer4_forTargetField, y);
+        float* __restrict brightRow =
+            PlaneRow(a.bright.pDst_forTargetField, a.bright.dst_stridePer4_forTargetField, y);
+        int* __restrict transRow = PlaneRow(a.transparent.pDst, a.transparent.dst_stridePer4, y);
         for (int x = 0; x < a.text.width; ++x) {
-            KShineJudgeText::Pixel<CpuShineTexelCentres, ExactMath>(a.text, x, y);
-            KShineSetBright::Pixel<CpuShineTexelCentres, ExactMath>(a.bright, x, y);
-            KShineJudgeTransparent::Pixel<CpuShineTexelCentres, ExactMath>(a.transparent, x, y);
+            const std::uint8_t* p = srcRow + 4LL * x;
+            const VFloat4 s{float(p[0]), float(p[1]), float(p[2]), float(p[3])};
+            const int flag = KShineJudgeText::FlagOf(a.text, s);
+            textRow[x] = flag;
+            // The seed reads the flag's plane as bytes: its low byte.
+            brightRow[x] =
+                KShineSetBright::BrightnessOf(static_cast<float>(static_cast<std::uint8_t>(flag)));
+            transRow[x] = KShineJudgeTransparent::FlagOf(a.transparent, s.w);
         }
+    }
 }
 
 struct SShineResultArgs {
     SShineClipArgs clip;
     SShineApplyArgs apply;
+    // The halo of each alpha over the transparent pixel (the common case around a title).
+    const SYuva* haloOverTransparent;
 };
 
 // The clip in place, then the result; a brightness below half a step leaves the source pixel
-// (the routine's own first case).
+// (the routine's own first case), a halo over a transparent source pixel is looked up.
 VMFX_CPU_BODY void ShineResultRowsBody(const SShineResultArgs& args, int y0, int y1) {
     // A private copy: the stores of the row cannot alias it, so it stays in registers.
     const SShineResultArgs a = args;
     const STextureRef& src = a.apply.texApplyBrightness_srcYUVA;
+    const STextureRef& trans = a.apply.texApplyBrightness_srcTransparentOrNoTransparentPixels;
+    const auto& p = a.apply.params;
+    const bool lookUpHalo = p.glowTargetMode == 0 && p.strength != 0.f && p.strength == p.strength;
+    const SYuva transparent = TransparentYuva();
     for (int y = y0; y < y1; ++y) {
         const float* brightness =
             PlaneRow(a.clip.pSrcDst_forTargetField, a.clip.srcDst_stridePer4_forTargetField, y);
         const std::uint8_t* srcRow = src.base + static_cast<long long>(src.pitchBytes) * y;
+        const std::uint8_t* transRow = trans.base + static_cast<long long>(trans.pitchBytes) * y;
         SYuva* out = RowOf(a.apply.pDstYUVA, a.apply.dst_stridePer4, y);
         for (int x = 0; x < a.apply.width; ++x) {
             KShineClip::Pixel<CpuShineTexelCentres, ExactMath>(a.clip, x, y);
-            if (!(brightness[x] >= 0.5f / 255.f)) {
-                const std::uint8_t* p = srcRow + 4LL * x;
-                out[x] = SYuva{p[0], p[1], p[2], p[3]};
+            const float b = brightness[x];
+            const std::uint8_t* q = srcRow + 4LL * x;
+            if (!(b >= 0.5f / 255.f)) {
+                out[x] = SYuva{q[0], q[1], q[2], q[3]};
                 continue;
+            }
+            if (lookUpHalo && transRow[4LL * x] != 0 && q[0] == transparent.y &&
+                q[1] == transparent.u && q[2] == transparent.v && q[3] == transparent.a) {
+                const int g = ConvertBrightnessToAlpha8_forTransparentPixel(b, p.glowAlphaGain);
+                if (g >= 0 && g <= 255) {
+                    out[x] = a.haloOverTransparent[g];
+                    continue;
+                }
             }
             KShineApply::Pixel<CpuShineTexelCentres, ExactMath>(a.apply, x, y);
         }
@@ -490,6 +520,11 @@ bool CSubEffect_ShiningText::RenderOneFrame(SImageBlock* dst, SImageBlock* const
             ShineCpuRef(kBytes4, textFlags, textStride, width, height, fieldMode);
         result.apply.texApplyBrightness_srcTransparentOrNoTransparentPixels =
             ShineCpuRef(kBytes4, transparentFlags, transparentStride, width, height, fieldMode);
+        SYuva halo[256];
+        const VFloat4 clear{16.f, 128.f, 128.f, 0.f}; // the transparent pixel's element values
+        for (int g = 0; g < 256; ++g)
+            halo[g] = KShineApply::Halo(params, clear, g);
+        result.haloOverTransparent = halo;
         RunShineRows(result, d.height, ShineResultRowsBaseline<SShineResultArgs>,
                      ShineResultRowsAvx2<SShineResultArgs>);
         return true;

@@ -47,15 +47,20 @@ struct KShineJudgeText {
     static VMFX_HD int Width(const Args& a) { return a.width; }
     static VMFX_HD int Height(const Args& a) { return a.height; }
 
-    template <class Tex, class Math> static VMFX_HD void Pixel(const Args& a, int x, int y) {
-        const VFloat4 s = Tex::Read4(a.texJudgeTextOrNot_srcYUVA, static_cast<float>(x) + 0.5f,
-                                     static_cast<float>(y) + 0.5f);
+    // The flag of a source pixel s (element values).
+    static VMFX_HD int FlagOf(const Args& a, const VFloat4& s) {
         int flag = 0;
         if (s.w >= static_cast<float>(a.textPixelDetect_alpha8Threshold)) {
             const int ys = s.w > 0.f ? StraightOf(s.x, 16.f, s.w) : 16;
             flag = ys >= a.textPixelDetect_YThreshold ? 1 : 0;
         }
-        PlaneRow(a.pDst_forTargetField, a.dst_stridePer4_forTargetField, y)[x] = flag;
+        return flag;
+    }
+
+    template <class Tex, class Math> static VMFX_HD void Pixel(const Args& a, int x, int y) {
+        const VFloat4 s = Tex::Read4(a.texJudgeTextOrNot_srcYUVA, static_cast<float>(x) + 0.5f,
+                                     static_cast<float>(y) + 0.5f);
+        PlaneRow(a.pDst_forTargetField, a.dst_stridePer4_forTargetField, y)[x] = FlagOf(a, s);
     }
 };
 
@@ -73,12 +78,14 @@ struct KShineSetBright {
     static VMFX_HD int Width(const Args& a) { return a.width; }
     static VMFX_HD int Height(const Args& a) { return a.height; }
 
+    // The seed of the glow for a text flag read as its low byte.
+    static VMFX_HD float BrightnessOf(float flag) { return flag != 0.f ? 128.f : 0.f; }
+
     template <class Tex, class Math> static VMFX_HD void Pixel(const Args& a, int x, int y) {
         const float flag = Tex::Read4(a.texSetBrightOrDrak_textOrNot, static_cast<float>(x) + 0.5f,
                                       static_cast<float>(y) + 0.5f)
                                .x;
-        PlaneRow(a.pDst_forTargetField, a.dst_stridePer4_forTargetField, y)[x] =
-            flag != 0.f ? 128.f : 0.f;
+        PlaneRow(a.pDst_forTargetField, a.dst_stridePer4_forTargetField, y)[x] = BrightnessOf(flag);
     }
 };
 
@@ -126,12 +133,15 @@ struct KShineJudgeTransparent {
     static VMFX_HD int Width(const Args& a) { return a.width; }
     static VMFX_HD int Height(const Args& a) { return a.height; }
 
+    static VMFX_HD int FlagOf(const Args& a, float alpha) {
+        return alpha < static_cast<float>(a.srcAlpha8ThresholdAtApplyResult) ? 1 : 0;
+    }
+
     template <class Tex, class Math> static VMFX_HD void Pixel(const Args& a, int x, int y) {
         const float alpha = Tex::Read4(a.texJudgeTransparent_srcYUVA, static_cast<float>(x) + 0.5f,
                                        static_cast<float>(y) + 0.5f)
                                 .w;
-        PlaneRow(a.pDst, a.dst_stridePer4, y)[x] =
-            alpha < static_cast<float>(a.srcAlpha8ThresholdAtApplyResult) ? 1 : 0;
+        PlaneRow(a.pDst, a.dst_stridePer4, y)[x] = FlagOf(a, alpha);
     }
 };
 
@@ -159,6 +169,28 @@ struct KShineApply {
     static VMFX_HD int Width(const Args& a) { return a.width; }
     static VMFX_HD int Height(const Args& a) { return a.height; }
 
+    // The halo of alpha g laid over source pixel s (element values).
+    static VMFX_HD SYuva Halo(const SShiningTextParams_ApplyBrightnessToResultYUYVAndAlpha& p,
+                              const VFloat4& s, int g) {
+        const float gf = static_cast<float>(g);
+        // White in luma, the shine colour in chroma, premultiplied by the halo alpha.
+        const int hY = ClampTrunc_0to255(gf * 239.f / 255.f + 16.5f);
+        const int hU =
+            ClampTrunc_0to255(static_cast<float>(p.shineColorU - 128) * gf / 255.f + 128.5f);
+        const int hV =
+            ClampTrunc_0to255(static_cast<float>(p.shineColorV - 128) * gf / 255.f + 128.5f);
+        const float g1 = gf / 255.f;
+        const float behind = 1.f - g1;
+        const float black = 16.f / 255.f;
+        const float neutral = 128.f / 255.f;
+        VFloat4 r;
+        r.x = ClampFloat_0to1((s.x / 255.f - black) * behind + static_cast<float>(hY) / 255.f);
+        r.y = ClampFloat_0to1((s.y / 255.f - neutral) * behind + static_cast<float>(hU) / 255.f);
+        r.z = ClampFloat_0to1((s.z / 255.f - neutral) * behind + static_cast<float>(hV) / 255.f);
+        r.w = ClampFloat_0to1(s.w / 255.f * behind + g1);
+        return YuvaOfUnit(r);
+    }
+
     template <class Tex, class Math> static VMFX_HD void Pixel(const Args& a, int x, int y) {
         const float u = static_cast<float>(x) + 0.5f;
         const float v = static_cast<float>(y) + 0.5f;
@@ -180,26 +212,7 @@ struct KShineApply {
         else
             halo = Tex::Read4(a.texApplyBrightness_srcTextOrNoTextPixels, u, v).x == 0.f;
         if (halo) {
-            const int g = ConvertBrightnessToAlpha8_forTransparentPixel(b, p.glowAlphaGain);
-            const float gf = static_cast<float>(g);
-            // White in luma, the shine colour in chroma, premultiplied by the halo alpha.
-            const int hY = ClampTrunc_0to255(gf * 239.f / 255.f + 16.5f);
-            const int hU =
-                ClampTrunc_0to255(static_cast<float>(p.shineColorU - 128) * gf / 255.f + 128.5f);
-            const int hV =
-                ClampTrunc_0to255(static_cast<float>(p.shineColorV - 128) * gf / 255.f + 128.5f);
-            const float g1 = gf / 255.f;
-            const float behind = 1.f - g1;
-            const float black = 16.f / 255.f;
-            const float neutral = 128.f / 255.f;
-            VFloat4 r;
-            r.x = ClampFloat_0to1((s.x / 255.f - black) * behind + static_cast<float>(hY) / 255.f);
-            r.y =
-                ClampFloat_0to1((s.y / 255.f - neutral) * behind + static_cast<float>(hU) / 255.f);
-            r.z =
-                ClampFloat_0to1((s.z / 255.f - neutral) * behind + static_cast<float>(hV) / 255.f);
-            r.w = ClampFloat_0to1(s.w / 255.f * behind + g1);
-            *out = YuvaOfUnit(r);
+            *out = Halo(p, s, ConvertBrightnessToAlpha8_forTransparentPixel(b, p.glowAlphaGain));
             return;
         }
         // Brighten and tint the straight colour, then premultiply again with the same alpha.
