@@ -4,6 +4,7 @@
 #include "effect/BlurPasses.h"
 #include "effect/CpuFastPath.h"
 #include "effect/CpuYuvaAvx2.h"
+#include "effect/Image_YuvaCUDA.h"
 #include "effect/PixelFormats.h"
 #include "effect/RotateHomography.h"
 #include "effect/SubEffectPixel.h"
@@ -242,5 +243,61 @@ TEST_F(CpuFastPath, BlurPassesMatchGenericLines) {
                         Describe(vertical ? "BlurY" : "BlurX", size, mode,
                                  "radius " + std::to_string(radius)));
                 }
+}
+
+// A plane of bytes with a pitch of its own.
+struct Plane {
+    Plane(int rowBytes, int rows) : pitch(rowBytes + 12), bytes(std::size_t(pitch) * rows) {}
+    void Fill(std::mt19937& random) {
+        for (auto& b : bytes)
+            b = static_cast<std::uint8_t>(random());
+    }
+    int pitch;
+    std::vector<std::uint8_t> bytes;
+};
+
+// Both sides compared byte for byte after a run with the fast paths on and one with them off.
+void ExpectSamePlanes(std::vector<Plane> planes,
+                      const std::function<void(std::vector<Plane>&)>& run,
+                      const std::string& what) {
+    std::vector<Plane> generic = planes;
+    SetCpuFastPathEnabled(false);
+    run(generic);
+    SetCpuFastPathEnabled(true);
+    run(planes);
+    for (std::size_t i = 0; i < planes.size(); ++i)
+        EXPECT_TRUE(planes[i].bytes == generic[i].bytes) << what << ": plane " << i << " differs";
+}
+
+TEST_F(CpuFastPath, BorderConversionsMatchGenericRows) {
+    // Widths around the vector steps (four and eight pairs), odd widths dropping their last pixel.
+    const Size sizes[] = {{1, 1}, {2, 3}, {9, 5}, {17, 4}, {33, 7}, {130, 9}};
+    for (Size size : sizes)
+        for (int mode : kFieldModes) {
+            const FrameGeometry geometry{size.width, size.height, mode == 2 ? 0 : 1};
+            Plane yuyv(size.width / 2 * 4, size.height), a8(size.width, size.height),
+                yuva(size.width * 4, size.height);
+            yuyv.Fill(random_);
+            a8.Fill(random_);
+            yuva.Fill(random_);
+            ExpectSamePlanes(
+                {yuva},
+                [&](std::vector<Plane>& out) {
+                    ASSERT_TRUE(Image_YuvaCUDA_StartConvert_fromYuyvA8(
+                        out[0].bytes.data(), out[0].pitch, yuyv.bytes.data(), yuyv.pitch,
+                        a8.bytes.data(), a8.pitch, geometry, mode, nullptr, true));
+                },
+                Describe("FromYuyvA8", size, mode, ""));
+            for (int safeColor : {0, 1, 2})
+                ExpectSamePlanes(
+                    {yuyv, a8},
+                    [&](std::vector<Plane>& out) {
+                        ASSERT_TRUE(Image_YuvaCUDA_StartConvert_toYuyvA8(
+                            out[0].bytes.data(), out[0].pitch, out[1].bytes.data(), out[1].pitch,
+                            yuva.bytes.data(), yuva.pitch, geometry, mode, nullptr, safeColor,
+                            true));
+                    },
+                    Describe("ToYuyvA8", size, mode, "safe colour " + std::to_string(safeColor)));
+        }
 }
 } // namespace
