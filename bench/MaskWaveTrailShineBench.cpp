@@ -2,6 +2,7 @@
 // title, at the effects' default parameters, through each operation's RenderOneFrame as the
 // chain calls it; the YUYV + A8 to YUVA conversion of the same title is the run's reference.
 #include "effect/AlphaRows.h"
+#include "effect/CpuFastPaths.h"
 #include "effect/Image_YuvaCUDA.h"
 #include "effect/SubEffect_Mask.h"
 #include "effect/SubEffect_ShiningText.h"
@@ -99,6 +100,14 @@ template <class Op, class Effect> void BM_Default(benchmark::State& state) {
     RunOp(state, op);
 }
 
+// The same through the generic per-pixel row loops (CPU fast paths off): the reference the fast
+// paths are measured against in the same run.
+template <class Op, class Effect> void BM_Generic(benchmark::State& state) {
+    SetCpuFastPathsEnabled(false);
+    BM_Default<Op, Effect>(state);
+    SetCpuFastPathsEnabled(true);
+}
+
 // "Specify RGB" off: every pixel searches for the content it trails from.
 void BM_TrailContentColour(benchmark::State& state) {
     CEffectTrail effect;
@@ -138,6 +147,23 @@ BENCHMARK(BM_Default<CSubEffect_Trail, CEffectTrail>)
 BENCHMARK(BM_TrailContentColour)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Default<CSubEffect_ShiningText, CEffectShiningText>)
     ->Name("BM_Shine")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+BENCHMARK(BM_Generic<CSubEffect_Mask, CEffectMask>)
+    ->Name("BM_MaskGeneric")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_Generic<CSubEffect_Wave, CEffectWave>)
+    ->Name("BM_WaveGeneric")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_Generic<CSubEffect_Trail, CEffectTrail>)
+    ->Name("BM_TrailGeneric")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_Generic<CSubEffect_ShiningText, CEffectShiningText>)
+    ->Name("BM_ShineGeneric")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -71,10 +71,11 @@ VMFX_CPU_BODY void Trail1RowsBody(const SSubEffectTrail1Args& args, const SOpaqu
     // Column bounds from the span hold while the sums stay far below 2^23.
     const bool boundable = a.width <= (1 << 20);
     bool particle[kTrailChunk];
-    unsigned char pending[kTrailChunk];
     int hitStep[kTrailChunk];
     int hitX[kTrailChunk];
     int hitY[kTrailChunk];
+    int waiting[kTrailChunk]; // the columns still searching, in order
+    int hits[kTrailChunk];    // the columns whose search ended, in order of ending
     for (int y = y0; y < y1; ++y) {
         const int cy = TrailCellY(y, p);
         const int ny = NoiseCellIndex(cy, p.particleSizeY);
@@ -82,13 +83,16 @@ VMFX_CPU_BODY void Trail1RowsBody(const SSubEffectTrail1Args& args, const SOpaqu
         SYuva* out = RowOf(a.pDst, a.dst_stridePer4, y);
         for (int x0 = 0; x0 < a.width; x0 += kTrailChunk) {
             const int count = std::min(kTrailChunk, a.width - x0);
-            int left = 0;
             for (int c = 0; c < count; ++c) {
                 particle[c] = IsParticleCell(columns.noiseX[x0 + c], ny, p);
-                pending[c] = (particle[c] || contentColor) ? 1 : 0;
                 hitStep[c] = -1;
-                left += pending[c];
             }
+            int left = 0;
+            for (int c = 0; c < count; ++c) {
+                waiting[left] = c;
+                left += (particle[c] || contentColor) ? 1 : 0;
+            }
+            int hitCount = 0;
             for (int i = 0; i < n && left > 0; ++i) {
                 const int py = SaturatingTrunc(startY + a.searchStepY * static_cast<float>(i));
                 if (py < 0 || py >= a.height)
@@ -97,43 +101,60 @@ VMFX_CPU_BODY void Trail1RowsBody(const SSubEffectTrail1Args& args, const SOpaqu
                 if (span.first > span.last)
                     continue;
                 const float offset = a.searchStepX * static_cast<float>(i);
-                int cBegin = 0;
-                int cEnd = count;
+                int kBegin = 0;
+                int kEnd = left;
                 if (boundable && std::fabs(offset) <= 1048576.f) {
                     // px = trunc(x + 0.5 + offset) lies in the span only for these columns.
                     const int lo = span.first - static_cast<int>(offset) - x0 - 3;
                     const int hi = span.last - static_cast<int>(offset) - x0 + 3;
-                    cBegin = std::max(cBegin, lo);
-                    cEnd = std::min(cEnd, hi + 1);
+                    kBegin =
+                        static_cast<int>(std::lower_bound(waiting, waiting + left, lo) - waiting);
+                    kEnd =
+                        static_cast<int>(std::upper_bound(waiting, waiting + left, hi) - waiting);
                 }
                 const std::uint8_t* row = t.base + static_cast<long long>(t.pitchBytes) * py;
-                for (int c = cBegin; c < cEnd; ++c) {
-                    if (!pending[c])
-                        continue;
+                const int hitsBefore = hitCount;
+                for (int k = kBegin; k < kEnd; ++k) {
+                    const int c = waiting[k];
                     const float startX = static_cast<float>(x0 + c) + 0.5f;
                     const int px = SaturatingTrunc(startX + offset);
                     if (px < 0 || px >= a.width || row[4LL * px + 3] < endByte)
                         continue;
-                    pending[c] = 0;
                     hitStep[c] = i;
                     hitX[c] = px;
                     hitY[c] = py;
-                    --left;
+                    hits[hitCount++] = c;
+                }
+                if (hitCount != hitsBefore) {
+                    // Drop the columns that ended, keeping the order.
+                    int kept = kBegin;
+                    for (int k = kBegin; k < left; ++k) {
+                        waiting[kept] = waiting[k];
+                        kept += hitStep[waiting[k]] < 0 ? 1 : 0;
+                    }
+                    left = kept;
                 }
             }
-            for (int c = 0; c < count; ++c) {
-                if (!particle[c] && !contentColor) {
-                    out[x0 + c] = TransparentYuva();
-                    continue;
-                }
+            const auto particlePixel = [&](int c) {
                 const bool found = hitStep[c] >= 0;
                 VFloat4 colour = {16.f / 255.f, 128.f / 255.f, 128.f / 255.f, 0.f};
                 if (found)
                     colour = CpuYuvaPoint::Read4(t, static_cast<float>(hitX[c]) + 0.5f,
                                                  static_cast<float>(hitY[c]) + 0.5f);
-                out[x0 + c] = KSubEffectTrail1::Particle(p, columns.cellX[x0 + c], cy, particle[c],
-                                                         found, found ? hitStep[c] : 10000, colour);
+                return KSubEffectTrail1::Particle(p, columns.cellX[x0 + c], cy, particle[c], found,
+                                                  found ? hitStep[c] : 10000, colour);
+            };
+            if (contentColor) {
+                for (int c = 0; c < count; ++c)
+                    out[x0 + c] = particlePixel(c);
+                continue;
             }
+            // Without the content's colour a pixel whose search found nothing (or that has no
+            // particle, so never searched) is the transparent pixel.
+            for (int c = 0; c < count; ++c)
+                out[x0 + c] = TransparentYuva();
+            for (int h = 0; h < hitCount; ++h)
+                out[x0 + hits[h]] = particlePixel(hits[h]);
         }
     }
 }
@@ -190,6 +211,27 @@ void RunTrail1Cpu(const SSubEffectTrail1Args& a) {
         });
 }
 
+// The alpha of CpuYuvaLinear::Read4 alone: the same steps on the fourth byte.
+VMFX_CPU_BODY float WorkAlpha(const STextureRef& t, float u, float v) {
+    float fx = u - 0.5f;
+    float fy = v - 0.5f;
+    fx = fx > 0.f ? (fx < float(t.width - 1) ? fx : float(t.width - 1)) : 0.f;
+    fy = fy > 0.f ? (fy < float(t.height - 1) ? fy : float(t.height - 1)) : 0.f;
+    const int ix = static_cast<int>(fx);
+    const int iy = static_cast<int>(fy);
+    const int ix1 = ix + 1 < t.width ? ix + 1 : t.width - 1;
+    const int iy1 = iy + 1 < t.height ? iy + 1 : t.height - 1;
+    const float tx = fx - float(ix);
+    const float ty = fy - float(iy);
+    const float p00 = cpu_yuva::TexelAt(t, ix, iy)[3];
+    const float p10 = cpu_yuva::TexelAt(t, ix1, iy)[3];
+    const float p01 = cpu_yuva::TexelAt(t, ix, iy1)[3];
+    const float p11 = cpu_yuva::TexelAt(t, ix1, iy1)[3];
+    const float top = p00 * (1.f - tx) + p10 * tx;
+    const float bottom = p01 * (1.f - tx) + p11 * tx;
+    return (top * (1.f - ty) + bottom * ty) / 255.f;
+}
+
 // Trail_2 over rows y0 .. y1 - 1 in chunks of columns: where the work alpha is 0 on every texel
 // the chunk's pixels can weigh (NoParticleAround of each of them), the chunk is the source as it
 // is; the other chunks run the generic routine.
@@ -200,6 +242,7 @@ VMFX_CPU_BODY void Trail2RowsBody(const SSubEffectTrail2Args& args, int y0, int 
     const SSubEffectTrail2Args a = args;
     const STextureRef& w = a.texTrail_work;
     const STextureRef& s = a.texTrail_src;
+    const bool fixedColour = a.params.colorY != kTrailContentColor;
     const auto clampIndex = [](long long v, int size) {
         return v < 0 ? 0 : (v >= size ? size - 1 : static_cast<int>(v));
     };
@@ -229,8 +272,32 @@ VMFX_CPU_BODY void Trail2RowsBody(const SSubEffectTrail2Args& args, int y0, int 
                 std::memcpy(out + x0, srcRow + 4LL * x0, 4 * static_cast<std::size_t>(x1 - x0));
                 continue;
             }
-            for (int x = x0; x < x1; ++x)
-                KSubEffectTrail2::Pixel<CpuYuvaLinear, ExactMath>(a, x, y);
+            for (int x = x0; x < x1; ++x) {
+                const std::uint8_t* q = srcRow + 4LL * x;
+                const float px = static_cast<float>(x) + a.offsetX_readWork;
+                const int ipx = SaturatingTrunc(px);
+                const int ipy = SaturatingTrunc(py);
+                const bool inView = ipx >= 0 && ipy >= 0 && ipx < a.width && ipy < a.height;
+                // An opaque source pixel hides the trail exactly (nothing of it is left behind).
+                if (q[3] == 255 || !inView || KSubEffectTrail2::NoParticleAround(a, px, py)) {
+                    out[x] = SYuva{q[0], q[1], q[2], q[3]};
+                    continue;
+                }
+                const VFloat4 source = CpuYuvaLinear::Read4(s, static_cast<float>(x) + 0.5f,
+                                                            static_cast<float>(y) + 0.5f);
+                if (fixedColour) {
+                    // Only the particle alpha is read.
+                    const float alpha =
+                        (WorkAlpha(w, px, py + 0.5f) + WorkAlpha(w, px + 1.f, py + 0.5f) +
+                         WorkAlpha(w, px + 0.5f, py) + WorkAlpha(w, px + 0.5f, py + 1.f)) *
+                        0.25f;
+                    out[x] =
+                        KSubEffectTrail2::Over(a.params, source, VFloat4{0.f, 0.f, 0.f, alpha});
+                } else {
+                    out[x] = KSubEffectTrail2::Over(
+                        a.params, source, KSubEffectTrail2::WorkAround<CpuYuvaLinear>(a, px, py));
+                }
+            }
         }
     }
 }

@@ -261,32 +261,23 @@ struct KSubEffectTrail2 {
         return true;
     }
 
-    template <class Tex, class Math> static VMFX_HD void Pixel(const Args& a, int x, int y) {
-        const STrailParams& p = a.params;
-        const float px = static_cast<float>(x) + a.offsetX_readWork;
-        const float py = static_cast<float>(y) + a.offsetY_readWork;
-        const int ipx = SaturatingTrunc(px);
-        const int ipy = SaturatingTrunc(py);
-        const VFloat4 s =
-            Tex::Read4(a.texTrail_src, static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
-        VFloat4 w = {0.f, 0.f, 0.f, 0.f};
-        const bool inView = ipx >= 0 && ipy >= 0 && ipx < a.width && ipy < a.height;
-        // No particle alpha among the 3 x 3 texels the four fetches touch: g is 0 and the source
-        // comes through unchanged, so the fetches can be left out.
-        if (!inView || NoParticleAround(a, px, py)) {
-            RowOf(a.pDst, a.dst_stridePer4, y)[x] = YuvaOfUnit(s);
-            return;
-        }
-        {
-            const VFloat4 f0 = Tex::Read4(a.texTrail_work, px, py + 0.5f);
-            const VFloat4 f1 = Tex::Read4(a.texTrail_work, px + 1.f, py + 0.5f);
-            const VFloat4 f2 = Tex::Read4(a.texTrail_work, px + 0.5f, py);
-            const VFloat4 f3 = Tex::Read4(a.texTrail_work, px + 0.5f, py + 1.f);
-            w.x = (f0.x + f1.x + f2.x + f3.x) * 0.25f;
-            w.y = (f0.y + f1.y + f2.y + f3.y) * 0.25f;
-            w.z = (f0.z + f1.z + f2.z + f3.z) * 0.25f;
-            w.w = (f0.w + f1.w + f2.w + f3.w) * 0.25f;
-        }
+    // The particle image around (px, py): four linear fetches half a texel apart, averaged.
+    template <class Tex> static VMFX_HD VFloat4 WorkAround(const Args& a, float px, float py) {
+        const VFloat4 f0 = Tex::Read4(a.texTrail_work, px, py + 0.5f);
+        const VFloat4 f1 = Tex::Read4(a.texTrail_work, px + 1.f, py + 0.5f);
+        const VFloat4 f2 = Tex::Read4(a.texTrail_work, px + 0.5f, py);
+        const VFloat4 f3 = Tex::Read4(a.texTrail_work, px + 0.5f, py + 1.f);
+        VFloat4 w;
+        w.x = (f0.x + f1.x + f2.x + f3.x) * 0.25f;
+        w.y = (f0.y + f1.y + f2.y + f3.y) * 0.25f;
+        w.z = (f0.z + f1.z + f2.z + f3.z) * 0.25f;
+        w.w = (f0.w + f1.w + f2.w + f3.w) * 0.25f;
+        return w;
+    }
+
+    // The source s laid over the particles w (both normalised). With the "R", "G", "B" colour
+    // only w.w is read.
+    static VMFX_HD SYuva Over(const STrailParams& p, const VFloat4& s, const VFloat4& w) {
         // Gamma 1/2.2 on the particle alpha; 0 stays 0 (2^-inf).
         const float g = w.w > 0.f ? exp2f(log2f(w.w) * 0.45454544f) : 0.f;
         const float black = 16.f / 255.f;
@@ -307,6 +298,23 @@ struct KSubEffectTrail2 {
         out.y = ClampFloat_0to1((tU - neutral) * behind + s.y);
         out.z = ClampFloat_0to1((tV - neutral) * behind + s.z);
         out.w = ClampFloat_0to1(g * behind + s.w);
-        RowOf(a.pDst, a.dst_stridePer4, y)[x] = YuvaOfUnit(out);
+        return YuvaOfUnit(out);
+    }
+
+    template <class Tex, class Math> static VMFX_HD void Pixel(const Args& a, int x, int y) {
+        const float px = static_cast<float>(x) + a.offsetX_readWork;
+        const float py = static_cast<float>(y) + a.offsetY_readWork;
+        const int ipx = SaturatingTrunc(px);
+        const int ipy = SaturatingTrunc(py);
+        const VFloat4 s =
+            Tex::Read4(a.texTrail_src, static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
+        const bool inView = ipx >= 0 && ipy >= 0 && ipx < a.width && ipy < a.height;
+        // No particle alpha among the 3 x 3 texels the four fetches touch: g is 0 and the source
+        // comes through unchanged, so the fetches can be left out.
+        if (!inView || NoParticleAround(a, px, py)) {
+            RowOf(a.pDst, a.dst_stridePer4, y)[x] = YuvaOfUnit(s);
+            return;
+        }
+        RowOf(a.pDst, a.dst_stridePer4, y)[x] = Over(a.params, s, WorkAround<Tex>(a, px, py));
     }
 };
