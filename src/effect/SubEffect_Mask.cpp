@@ -10,6 +10,7 @@
 #include "log/Log.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -126,47 +127,57 @@ VMFX_CPU_BODY void MaskColumnStripsBody(const SSubEffectMaskBlurColumnArgs& args
     if (r < 0)
         r = 0;
     const float inv = 1.f / (2.f * static_cast<float>(r) + 1.f);
-    const float* unit = UnitOfByte();
+    // Whole pixels as 32-bit words (alpha in the top byte on this little-endian layout), so
+    // that the loops run as vectors.
+    static_assert(std::endian::native == std::endian::little, "alpha is the top byte of a word");
+    const auto sample = [](const std::uint8_t* row, int c) {
+        std::uint32_t word;
+        std::memcpy(&word, row + 4LL * c, 4);
+        return static_cast<float>(static_cast<int>(word >> 24)) / 255.f;
+    };
     float sum[kColumnStrip];
     for (int strip = strip0; strip < strip1; ++strip) {
         const int x0 = strip * kColumnStrip;
         const int count = std::min(kColumnStrip, width - x0);
-        const auto alphaRow = [&](int row) {
-            return srcBase + static_cast<long long>(srcPitch) * row + 4LL * x0 + 3;
+        const auto wordRow = [&](int row) {
+            return srcBase + static_cast<long long>(srcPitch) * row + 4LL * x0;
         };
         const auto store = [&](int row) {
-            SYuva* out = RowOf(a.pDst, a.dst_stridePer4, row) + x0;
-            for (int c = 0; c < count; ++c)
-                out[c] = SYuva{0, 0, 0, ByteOfUnit(ClampFloat_0to1(sum[c] * inv))};
+            auto* out = reinterpret_cast<std::uint8_t*>(RowOf(a.pDst, a.dst_stridePer4, row) + x0);
+            for (int c = 0; c < count; ++c) {
+                const std::uint32_t word =
+                    static_cast<std::uint32_t>(ByteOfUnit(ClampFloat_0to1(sum[c] * inv))) << 24;
+                std::memcpy(out + 4LL * c, &word, 4);
+            }
         };
         for (int c = 0; c < count; ++c)
             sum[c] = 0.f;
         if (r < n) {
             for (int k = -r; k <= r; ++k) {
-                const std::uint8_t* in = alphaRow(ClampLineIndex(k, n));
+                const std::uint8_t* in = wordRow(ClampLineIndex(k, n));
                 for (int c = 0; c < count; ++c)
-                    sum[c] += unit[in[4 * c]];
+                    sum[c] += sample(in, c);
             }
         } else {
-            const std::uint8_t* in = alphaRow(0);
+            const std::uint8_t* in = wordRow(0);
             for (int c = 0; c < count; ++c)
-                sum[c] = static_cast<float>(static_cast<long long>(r) + 1) * unit[in[4 * c]];
+                sum[c] = static_cast<float>(static_cast<long long>(r) + 1) * sample(in, c);
             for (int k = 1; k < n; ++k) {
-                in = alphaRow(k);
+                in = wordRow(k);
                 for (int c = 0; c < count; ++c)
-                    sum[c] += unit[in[4 * c]];
+                    sum[c] += sample(in, c);
             }
-            in = alphaRow(n - 1);
+            in = wordRow(n - 1);
             for (int c = 0; c < count; ++c)
-                sum[c] += static_cast<float>(static_cast<long long>(r) - n + 1) * unit[in[4 * c]];
+                sum[c] += static_cast<float>(static_cast<long long>(r) - n + 1) * sample(in, c);
         }
         store(0);
         for (int i = 1; i < n; ++i) {
-            const std::uint8_t* ahead = alphaRow(ClampLineIndex(static_cast<long long>(i) + r, n));
+            const std::uint8_t* ahead = wordRow(ClampLineIndex(static_cast<long long>(i) + r, n));
             const std::uint8_t* behind =
-                alphaRow(ClampLineIndex(static_cast<long long>(i) - 1 - r, n));
+                wordRow(ClampLineIndex(static_cast<long long>(i) - 1 - r, n));
             for (int c = 0; c < count; ++c)
-                sum[c] = sum[c] + unit[ahead[4 * c]] - unit[behind[4 * c]];
+                sum[c] = sum[c] + sample(ahead, c) - sample(behind, c);
             store(i);
         }
     }
