@@ -54,6 +54,24 @@ VMFX_AVX2 inline __m256 Unit(__m256 value) {
     return _mm256_div_ps(value, _mm256_set1_ps(255.f));
 }
 
+// byte / 255 for every byte, computed by the division itself: a lookup gives the same floats.
+inline const float* UnitTable() {
+    struct Table {
+        Table() {
+            for (int i = 0; i < 256; ++i)
+                value[i] = static_cast<float>(i) / 255.f;
+        }
+        float value[256];
+    };
+    static const Table table;
+    return table.value;
+}
+
+// Lanes holding bytes 0 .. 255, divided by 255 through the table.
+VMFX_AVX2 inline __m256 UnitOfByteLanes(const float* table, __m256i bytes) {
+    return _mm256_i32gather_ps(table, bytes, 4);
+}
+
 // Eight bytes / 255 (the normalised read of eight components).
 VMFX_AVX2 inline __m256 UnitOfBytes8(const std::uint8_t* bytes) {
     return Unit(_mm256_cvtepi32_ps(
@@ -153,7 +171,11 @@ VMFX_AVX2 inline __m256i LinearYuva(const STextureRef& t, __m256 u, __m256 v) {
     const int* rowStart1 =
         base + static_cast<long long>(strideElements) * _mm256_cvtsi256_si32(iy1);
 
-    const Yuva8 p00 = Unpack(Texels(base, row0, ix, consecutive, rowStart0));
+    const __m256i texels00 = Texels(base, row0, ix, consecutive, rowStart0);
+    // Both weights 0: each component is the texel's own byte (trunc(c + 0.5) == c).
+    if (!needX && !needY)
+        return texels00;
+    const Yuva8 p00 = Unpack(texels00);
     Yuva8 top = p00;
     const __m256 restX = _mm256_sub_ps(one, tx);
     const auto mixX = [&](const Yuva8& a, const Yuva8& b) __attribute__((target("avx2"))) {

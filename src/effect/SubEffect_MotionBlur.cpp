@@ -29,14 +29,19 @@ VMFX_AVX2 void MotionBlurRowAvx2(const SSubEffectMotionBlurArgs& a, int y) {
     const __m256 black = _mm256_set1_ps(16.f / 255.f);
     const __m256 neutral = _mm256_set1_ps(128.f / 255.f);
     const bool preMultiply = a.params.preMultiplyMode == 1;
+    const float* unit = avx2::UnitTable();
+    const __m256i low = _mm256_set1_epi32(0xFF);
     int x = 0;
     for (; x + 8 <= a.width; x += 8) {
-        const avx2::Yuva8 cs =
-            avx2::Unpack(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + x)));
-        const avx2::Yuva8 ps =
-            avx2::Unpack(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x)));
-        const __m256 cy = avx2::Unit(cs.y), cu = avx2::Unit(cs.u), cv = avx2::Unit(cs.v),
-                     ca = avx2::Unit(cs.a);
+        const __m256i current = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + x));
+        const __m256i previous = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x));
+        const __m256 cy = avx2::UnitOfByteLanes(unit, _mm256_and_si256(current, low));
+        const __m256 cu =
+            avx2::UnitOfByteLanes(unit, _mm256_and_si256(_mm256_srli_epi32(current, 8), low));
+        const __m256 cv =
+            avx2::UnitOfByteLanes(unit, _mm256_and_si256(_mm256_srli_epi32(current, 16), low));
+        const __m256 ca = avx2::UnitOfByteLanes(unit, _mm256_srli_epi32(current, 24));
+        const avx2::Yuva8 ps = avx2::Unpack(previous);
         const __m256 py = avx2::Unit(ps.y), pu = avx2::Unit(ps.u), pv = avx2::Unit(ps.v),
                      pa = avx2::Unit(ps.a);
         __m256 ry, ru, rv, ra;
