@@ -83,6 +83,10 @@ bool WriteRows(WriteState& state, std::FILE* file, const RgbaImage& image) {
     if (setjmp(png_jmpbuf(state.png)))
         return false;
     png_init_io(state.png, file);
+    // Rendered sequences are written every frame: fast compression with the cheap Sub filter
+    // keeps the writer from holding the render back, at a modest cost in file size.
+    png_set_compression_level(state.png, 2);
+    png_set_filter(state.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
     png_set_IHDR(state.png, state.info, png_uint_32(image.width), png_uint_32(image.height), 8,
                  PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
