@@ -13,6 +13,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 VMFX_DEFINE_KERNEL_INFO(kKernel_SubEffect_Mask, kernel_SubEffect_Mask, KSubEffectMask)
 VMFX_DEFINE_KERNEL_INFO(kKernel_SubEffect_MaskBlur_column_radiusIndependent,
@@ -114,8 +115,12 @@ __attribute__((target("avx2"))) void MaskRowsAvx2(const SSubEffectMaskArgs& a, i
 
 // 2. The column pass in strips of columns walked row by row, so that every read and write is
 // contiguous. Each column takes exactly the steps of BoxAverageLine on the same samples.
-constexpr int kColumnStrip = 64;
+constexpr int kColumnStrip = 256;
 
+// kBinary: every sample is 0 or 255 (the hard mask), so each partial sum of BoxAverageLine is a
+// whole count below 2^24, exact in float: the sums are kept as integer counts, which gives the
+// same float at the store.
+template <bool kBinary>
 VMFX_CPU_BODY void MaskColumnStripsBody(const SSubEffectMaskBlurColumnArgs& args,
                                         const std::uint8_t* srcBase, int srcPitch, int strip0,
                                         int strip1) {
@@ -130,12 +135,16 @@ VMFX_CPU_BODY void MaskColumnStripsBody(const SSubEffectMaskBlurColumnArgs& args
     // Whole pixels as 32-bit words (alpha in the top byte on this little-endian layout), so
     // that the loops run as vectors.
     static_assert(std::endian::native == std::endian::little, "alpha is the top byte of a word");
+    using Sum = typename std::conditional<kBinary, int, float>::type;
     const auto sample = [](const std::uint8_t* row, int c) {
         std::uint32_t word;
         std::memcpy(&word, row + 4LL * c, 4);
-        return static_cast<float>(static_cast<int>(word >> 24)) / 255.f;
+        if constexpr (kBinary)
+            return static_cast<int>(word >> 31);
+        else
+            return static_cast<float>(static_cast<int>(word >> 24)) / 255.f;
     };
-    float sum[kColumnStrip];
+    Sum sum[kColumnStrip];
     for (int strip = strip0; strip < strip1; ++strip) {
         const int x0 = strip * kColumnStrip;
         const int count = std::min(kColumnStrip, width - x0);
@@ -145,13 +154,14 @@ VMFX_CPU_BODY void MaskColumnStripsBody(const SSubEffectMaskBlurColumnArgs& args
         const auto store = [&](int row) {
             auto* out = reinterpret_cast<std::uint8_t*>(RowOf(a.pDst, a.dst_stridePer4, row) + x0);
             for (int c = 0; c < count; ++c) {
-                const std::uint32_t word =
-                    static_cast<std::uint32_t>(ByteOfUnit(ClampFloat_0to1(sum[c] * inv))) << 24;
+                const std::uint32_t word = static_cast<std::uint32_t>(ByteOfUnit(
+                                               ClampFloat_0to1(static_cast<float>(sum[c]) * inv)))
+                                           << 24;
                 std::memcpy(out + 4LL * c, &word, 4);
             }
         };
         for (int c = 0; c < count; ++c)
-            sum[c] = 0.f;
+            sum[c] = 0;
         if (r < n) {
             for (int k = -r; k <= r; ++k) {
                 const std::uint8_t* in = wordRow(ClampLineIndex(k, n));
@@ -161,7 +171,7 @@ VMFX_CPU_BODY void MaskColumnStripsBody(const SSubEffectMaskBlurColumnArgs& args
         } else {
             const std::uint8_t* in = wordRow(0);
             for (int c = 0; c < count; ++c)
-                sum[c] = static_cast<float>(static_cast<long long>(r) + 1) * sample(in, c);
+                sum[c] = static_cast<Sum>(static_cast<long long>(r) + 1) * sample(in, c);
             for (int k = 1; k < n; ++k) {
                 in = wordRow(k);
                 for (int c = 0; c < count; ++c)
@@ -169,7 +179,7 @@ VMFX_CPU_BODY void MaskColumnStripsBody(const SSubEffectMaskBlurColumnArgs& args
             }
             in = wordRow(n - 1);
             for (int c = 0; c < count; ++c)
-                sum[c] += static_cast<float>(static_cast<long long>(r) - n + 1) * sample(in, c);
+                sum[c] += static_cast<Sum>(static_cast<long long>(r) - n + 1) * sample(in, c);
         }
         store(0);
         for (int i = 1; i < n; ++i) {
@@ -183,14 +193,16 @@ VMFX_CPU_BODY void MaskColumnStripsBody(const SSubEffectMaskBlurColumnArgs& args
     }
 }
 
+template <bool kBinary>
 void MaskColumnStripsBaseline(const SSubEffectMaskBlurColumnArgs& a, const std::uint8_t* srcBase,
                               int srcPitch, int strip0, int strip1) {
-    MaskColumnStripsBody(a, srcBase, srcPitch, strip0, strip1);
+    MaskColumnStripsBody<kBinary>(a, srcBase, srcPitch, strip0, strip1);
 }
+template <bool kBinary>
 __attribute__((target("avx2"))) void MaskColumnStripsAvx2(const SSubEffectMaskBlurColumnArgs& a,
                                                           const std::uint8_t* srcBase, int srcPitch,
                                                           int strip0, int strip1) {
-    MaskColumnStripsBody(a, srcBase, srcPitch, strip0, strip1);
+    MaskColumnStripsBody<kBinary>(a, srcBase, srcPitch, strip0, strip1);
 }
 
 // 3. The row pass, several rows side by side: each row keeps its own running sum, exactly the
@@ -250,14 +262,6 @@ VMFX_CPU_BODY void MaskRowPassBody(const SSubEffectMaskBlurRowArgs& args, int ro
     }
 }
 
-void MaskRowPassBaseline(const SSubEffectMaskBlurRowArgs& a, int row0, int row1) {
-    MaskRowPassBody(a, row0, row1);
-}
-__attribute__((target("avx2"))) void MaskRowPassAvx2(const SSubEffectMaskBlurRowArgs& a, int row0,
-                                                     int row1) {
-    MaskRowPassBody(a, row0, row1);
-}
-
 // 4. The fade: a mask of 0 gives the transparent pixel (as the routine itself), a mask of 255
 // the source pixel (the fade by exactly 1 rounds back to it); the rest runs the routine.
 VMFX_CPU_BODY void ApplyMaskRowsBody(const SSubEffectApplyMaskArgs& args, int y0, int y1) {
@@ -284,12 +288,28 @@ VMFX_CPU_BODY void ApplyMaskRowsBody(const SSubEffectApplyMaskArgs& args, int y0
     }
 }
 
-void ApplyMaskRowsBaseline(const SSubEffectApplyMaskArgs& a, int y0, int y1) {
-    ApplyMaskRowsBody(a, y0, y1);
+// 3 and 4 together: each group of rows is faded as soon as its row pass is done, while its
+// mask rows are still in the cache. Both passes work row by row on the same row, so the order
+// cannot change a byte.
+struct SMaskRowsAndFade {
+    SSubEffectMaskBlurRowArgs row;
+    SSubEffectApplyMaskArgs fade;
+};
+
+VMFX_CPU_BODY void MaskRowsAndFadeBody(const SMaskRowsAndFade& a, int row0, int row1) {
+    for (int g = row0; g < row1; g += kRowGroup) {
+        const int end = std::min(row1, g + kRowGroup);
+        MaskRowPassBody(a.row, g, end);
+        ApplyMaskRowsBody(a.fade, g, end);
+    }
 }
-__attribute__((target("avx2"))) void ApplyMaskRowsAvx2(const SSubEffectApplyMaskArgs& a, int y0,
-                                                       int y1) {
-    ApplyMaskRowsBody(a, y0, y1);
+
+void MaskRowsAndFadeBaseline(const SMaskRowsAndFade& a, int row0, int row1) {
+    MaskRowsAndFadeBody(a, row0, row1);
+}
+__attribute__((target("avx2"))) void MaskRowsAndFadeAvx2(const SMaskRowsAndFade& a, int row0,
+                                                         int row1) {
+    MaskRowsAndFadeBody(a, row0, row1);
 }
 
 // Row loops over [0, count) in parallel on a private copy of the arguments (the byte stores
@@ -369,14 +389,27 @@ bool SubEffect_Mask_RenderByCUDA(std::uint8_t* dst, int dstStride, std::uint8_t*
         const int strips = (column.width + kColumnStrip - 1) / kColumnStrip;
         const std::uint8_t* base = w1.base;
         const int pitch = w1.pitchBytes;
-        if (column.height > 0)
+        // Work 1 holds the hard mask (alpha 0 or 255 only): whole counts while the window
+        // stays below 2^24 samples.
+        const long long r = std::max(0, column.IsInterlaced ? column.radius / 2 : column.radius);
+        const bool binary = 2 * r + 1 < (1LL << 24);
+        if (column.height > 0 && binary)
             RunFastRows(
                 column, strips, 1,
                 [&](const SSubEffectMaskBlurColumnArgs& c, int s0, int s1) {
-                    MaskColumnStripsBaseline(c, base, pitch, s0, s1);
+                    MaskColumnStripsBaseline<true>(c, base, pitch, s0, s1);
                 },
                 [&](const SSubEffectMaskBlurColumnArgs& c, int s0, int s1) {
-                    MaskColumnStripsAvx2(c, base, pitch, s0, s1);
+                    MaskColumnStripsAvx2<true>(c, base, pitch, s0, s1);
+                });
+        else if (column.height > 0)
+            RunFastRows(
+                column, strips, 1,
+                [&](const SSubEffectMaskBlurColumnArgs& c, int s0, int s1) {
+                    MaskColumnStripsBaseline<false>(c, base, pitch, s0, s1);
+                },
+                [&](const SSubEffectMaskBlurColumnArgs& c, int s0, int s1) {
+                    MaskColumnStripsAvx2<false>(c, base, pitch, s0, s1);
                 });
     } else if (cpu) {
         column.texMask_work1 = MaskTextureRef(nullptr, w1);
@@ -406,12 +439,9 @@ bool SubEffect_Mask_RenderByCUDA(std::uint8_t* dst, int dstStride, std::uint8_t*
     row.AspectRatio = params.aspectRatio;
     if (cpu) {
         row.texMask_work2 = MaskTextureRef(nullptr, w2);
-        if (fast) {
-            if (row.width > 0)
-                RunFastRows(row, row.height, kRowGroup, MaskRowPassBaseline, MaskRowPassAvx2);
-        } else {
+        // The fast path runs the row pass together with the fade (step 4).
+        if (!fast)
             RunCpuLinesWith<KSubEffectMaskBlurRow, CpuYuvaPoint>(row);
-        }
     } else {
         CTexture2D texMask_work2 = MaskTexture();
         if (!BindView(texMask_work2, w2)) {
@@ -436,9 +466,11 @@ bool SubEffect_Mask_RenderByCUDA(std::uint8_t* dst, int dstStride, std::uint8_t*
     if (cpu) {
         apply.texMask_work3 = MaskTextureRef(nullptr, w3);
         apply.texMask_src = MaskTextureRef(nullptr, s);
-        if (fast)
-            RunFastRows(apply, apply.height, 8, ApplyMaskRowsBaseline, ApplyMaskRowsAvx2);
-        else
+        if (fast) {
+            if (row.width > 0)
+                RunFastRows(SMaskRowsAndFade{row, apply}, apply.height, kRowGroup,
+                            MaskRowsAndFadeBaseline, MaskRowsAndFadeAvx2);
+        } else
             RunCpuRowsWith<KSubEffectApplyMask, CpuYuvaPoint>(apply);
         return true;
     }

@@ -164,6 +164,7 @@ TEST(FastRows, MaskMatchesTheGenericRows) {
         {"inverse, steep", mask(60.f, 30.f, 1, 3, -4, 2, -100.f)},
         {"hard edge", mask(50.f, 50.f, 0, 0, 0, 0, 10.f)},
         {"radius beyond the image", mask(30.f, 80.f, 1, 200, 1, 1, 90.f)},
+        {"radius beyond exact counts", mask(30.f, 60.f, 0, 1 << 25, 2, 0, 5.f)},
         {"empty rectangle", mask(0.f, 0.f, 1, 4, 0, 0, 0.f)},
         {"whole image", mask(200.f, 200.f, 0, 2, 0, 0, 45.f)},
         {"far away", mask(50.f, 50.f, 0, 5, 10000, -10000, 0.f)},
