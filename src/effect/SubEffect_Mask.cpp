@@ -13,6 +13,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <immintrin.h>
 #include <type_traits>
 
 VMFX_DEFINE_KERNEL_INFO(kKernel_SubEffect_Mask, kernel_SubEffect_Mask, KSubEffectMask)
@@ -288,6 +289,80 @@ VMFX_CPU_BODY void ApplyMaskRowsBody(const SSubEffectApplyMaskArgs& args, int y0
     }
 }
 
+// The row pass of one group of eight rows with AVX2, one row per lane: each lane takes exactly the
+// float steps of MaskRowPassBody (and so of BoxAverageLine) on its row; only the gathers and
+// scatters differ. Rows beyond row1 repeat the last row, as in MaskRowPassBody.
+// Lane k: the alpha of pixel `column` of the row at byte offset rows[k], normalised as the point
+// fetch does (byte / 255).
+__attribute__((target("avx2"))) inline __m256 MaskAlphaSamplesAvx2(const std::uint8_t* base,
+                                                                   __m256i rows, int column) {
+    const __m256i at = _mm256_add_epi32(rows, _mm256_set1_epi32(4 * column));
+    const __m256i words = _mm256_i32gather_epi32(reinterpret_cast<const int*>(base), at, 1);
+    return _mm256_div_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(words, 24)), _mm256_set1_ps(255.f));
+}
+
+// Lane k: ByteOfUnit(ClampFloat_0to1(sum * inv)) into the alpha of pixel i of row out[k].
+__attribute__((target("avx2"))) inline void MaskStoreAvx2(SYuva* const* out, int i, __m256 sum,
+                                                          __m256 inv) {
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 one = _mm256_set1_ps(1.f);
+    const __m256 v = _mm256_mul_ps(sum, inv);
+    const __m256 below1 = _mm256_blendv_ps(one, v, _mm256_cmp_ps(v, one, _CMP_LT_OQ));
+    const __m256 clamped = _mm256_blendv_ps(zero, below1, _mm256_cmp_ps(v, zero, _CMP_GT_OQ));
+    const __m256i bytes = _mm256_cvttps_epi32(
+        _mm256_add_ps(_mm256_mul_ps(clamped, _mm256_set1_ps(255.f)), _mm256_set1_ps(0.5f)));
+    alignas(32) std::uint32_t words[kRowGroup];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(words),
+                       _mm256_slli_epi32(_mm256_and_si256(bytes, _mm256_set1_epi32(0xff)), 24));
+    for (int k = 0; k < kRowGroup; ++k)
+        std::memcpy(out[k] + i, &words[k], 4);
+}
+
+// The row pass of one group of eight rows with AVX2, one row per lane: each lane takes exactly the
+// float steps of MaskRowPassBody (and so of BoxAverageLine) on its row; only the gathers and
+// scatters differ. Rows beyond row1 repeat the last row, as in MaskRowPassBody.
+__attribute__((target("avx2"))) void MaskRowPassGroupAvx2(const SSubEffectMaskBlurRowArgs& a, int g,
+                                                          int row1) {
+    static_assert(kRowGroup == 8, "one row per lane of an AVX2 register");
+    const int n = a.width;
+    int r = SaturatingTrunc(static_cast<float>(a.radius) / a.AspectRatio);
+    if (r < 0)
+        r = 0;
+    const float inv = 1.f / (2.f * static_cast<float>(r) + 1.f);
+    const STextureRef& t = a.texMask_work2;
+    alignas(32) int rowOffset[kRowGroup];
+    SYuva* out[kRowGroup];
+    for (int k = 0; k < kRowGroup; ++k) {
+        const int row = std::min(g + k, row1 - 1);
+        rowOffset[k] = t.pitchBytes * row; // the caller keeps the plane below 2 GiB
+        out[k] = RowOf(a.pDst, a.dst_stridePer4, row);
+    }
+    const __m256i rows = _mm256_load_si256(reinterpret_cast<const __m256i*>(rowOffset));
+    const __m256 vInv = _mm256_set1_ps(inv);
+    __m256 sum = _mm256_setzero_ps();
+    if (r < n) {
+        for (int j = -r; j <= r; ++j)
+            sum = _mm256_add_ps(sum, MaskAlphaSamplesAvx2(t.base, rows, ClampLineIndex(j, n)));
+    } else {
+        sum = _mm256_mul_ps(_mm256_set1_ps(static_cast<float>(static_cast<long long>(r) + 1)),
+                            MaskAlphaSamplesAvx2(t.base, rows, 0));
+        for (int j = 1; j < n; ++j)
+            sum = _mm256_add_ps(sum, MaskAlphaSamplesAvx2(t.base, rows, j));
+        sum = _mm256_add_ps(
+            sum,
+            _mm256_mul_ps(_mm256_set1_ps(static_cast<float>(static_cast<long long>(r) - n + 1)),
+                          MaskAlphaSamplesAvx2(t.base, rows, n - 1)));
+    }
+    MaskStoreAvx2(out, 0, sum, vInv);
+    for (int i = 1; i < n; ++i) {
+        const int ahead = ClampLineIndex(static_cast<long long>(i) + r, n);
+        const int behind = ClampLineIndex(static_cast<long long>(i) - 1 - r, n);
+        sum = _mm256_sub_ps(_mm256_add_ps(sum, MaskAlphaSamplesAvx2(t.base, rows, ahead)),
+                            MaskAlphaSamplesAvx2(t.base, rows, behind));
+        MaskStoreAvx2(out, i, sum, vInv);
+    }
+}
+
 // 3 and 4 together: each group of rows is faded as soon as its row pass is done, while its
 // mask rows are still in the cache. Both passes work row by row on the same row, so the order
 // cannot change a byte.
@@ -296,20 +371,28 @@ struct SMaskRowsAndFade {
     SSubEffectApplyMaskArgs fade;
 };
 
+template <bool kAvx2>
 VMFX_CPU_BODY void MaskRowsAndFadeBody(const SMaskRowsAndFade& a, int row0, int row1) {
+    // Gathers take 32-bit offsets.
+    const STextureRef& t = a.row.texMask_work2;
+    const bool gather =
+        static_cast<long long>(t.pitchBytes) * t.height < (1LL << 31) && t.pitchBytes > 0;
     for (int g = row0; g < row1; g += kRowGroup) {
         const int end = std::min(row1, g + kRowGroup);
-        MaskRowPassBody(a.row, g, end);
+        if (kAvx2 && gather)
+            MaskRowPassGroupAvx2(a.row, g, end);
+        else
+            MaskRowPassBody(a.row, g, end);
         ApplyMaskRowsBody(a.fade, g, end);
     }
 }
 
 void MaskRowsAndFadeBaseline(const SMaskRowsAndFade& a, int row0, int row1) {
-    MaskRowsAndFadeBody(a, row0, row1);
+    MaskRowsAndFadeBody<false>(a, row0, row1);
 }
 __attribute__((target("avx2"))) void MaskRowsAndFadeAvx2(const SMaskRowsAndFade& a, int row0,
                                                          int row1) {
-    MaskRowsAndFadeBody(a, row0, row1);
+    MaskRowsAndFadeBody<true>(a, row0, row1);
 }
 
 // Row loops over [0, count) in parallel on a private copy of the arguments (the byte stores
