@@ -14,6 +14,10 @@ bool CpuFastPathEnabled() {
     return avx2 && Switch().load(std::memory_order_relaxed);
 }
 
+bool CpuFastPathSwitchOn() {
+    return Switch().load(std::memory_order_relaxed);
+}
+
 void SetCpuFastPathEnabled(bool enabled) {
     Switch().store(enabled, std::memory_order_relaxed);
 }

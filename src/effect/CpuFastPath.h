@@ -4,7 +4,9 @@
 // so it writes the same bytes; it is taken only when the processor has AVX2 and the switch is
 // on (tests turn it off to compare with the generic row loop).
 
-// True when the fast paths may run.
+// True when the AVX2 fast paths may run: the processor has AVX2 and the switch is on.
 bool CpuFastPathEnabled();
+// The switch alone, for shortcuts that also have a baseline build.
+bool CpuFastPathSwitchOn();
 // Test seam: off makes every operation take its generic row loop.
 void SetCpuFastPathEnabled(bool enabled);

@@ -1,19 +1,18 @@
 #pragma once
 // CPU-only shortcuts of Mask, Wave, Trail and Shine: specialised row loops that give exactly the
 // bytes of the generic per-pixel row loop, only sooner. Tests turn them off to compare the two.
-#include <atomic>
+#include "effect/CpuFastPath.h"
+
 #include <cstddef>
 #include <vector>
 
-inline std::atomic<bool>& CpuFastPathsFlag() {
-    static std::atomic<bool> enabled{true};
-    return enabled;
-}
+// One switch serves every CPU shortcut (see effect/CpuFastPath.h); these shortcuts have a
+// baseline build too, so they do not wait for AVX2.
 inline bool CpuFastPathsEnabled() {
-    return CpuFastPathsFlag().load(std::memory_order_relaxed);
+    return CpuFastPathSwitchOn();
 }
 inline void SetCpuFastPathsEnabled(bool enabled) {
-    CpuFastPathsFlag().store(enabled, std::memory_order_relaxed);
+    SetCpuFastPathEnabled(enabled);
 }
 
 // Scratch memory of a render thread that outlives the frame: it grows to the largest image seen
