@@ -10,6 +10,8 @@
 #include "effect/SubEffect_Resize.h"
 #include "effect/SubEffect_Rotate.h"
 
+#include "BenchFrames.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -18,16 +20,10 @@
 #include <vector>
 
 namespace {
-constexpr int kWidth = 1920;
-constexpr int kHeight = 1080;
-
-struct YuvaImage {
-    YuvaImage() : bytes(static_cast<std::size_t>(kWidth) * 4 * kHeight) {
-        block = SImageBlock{1, bytes.data(), kWidth * 4, kWidth, kHeight};
-    }
-    std::vector<std::uint8_t> bytes;
-    SImageBlock block;
-};
+using bench::kHeight;
+using bench::kWidth;
+using bench::Progressive;
+using bench::YuvaImage;
 
 // A title-like source: an opaque band with soft edges over transparency, legal values.
 struct Images {
@@ -58,16 +54,6 @@ struct Images {
 Images& Shared() {
     static Images images;
     return images;
-}
-
-FrameParam Progressive(int frame) {
-    FrameParam fp;
-    fp.frame = frame;
-    fp.fieldMode = 2;
-    fp.videoType = 2;
-    fp.interlaced = 0;
-    fp.fps = 30;
-    return fp;
 }
 
 template <class Op> void RunOp(benchmark::State& state, Op& op, bool withWork = false) {

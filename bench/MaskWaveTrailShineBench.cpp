@@ -11,7 +11,9 @@
 #include "hostkit/FrameConvert.h"
 #include "tools/vmfx/SampleTitle.h"
 
+#include "BenchFrames.h"
 #include <QGuiApplication>
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -19,16 +21,10 @@
 #include <vector>
 
 namespace {
-constexpr int kWidth = 1920;
-constexpr int kHeight = 1080;
-
-struct YuvaImage {
-    YuvaImage() : bytes(static_cast<std::size_t>(kWidth) * 4 * kHeight) {
-        block = SImageBlock{1, bytes.data(), kWidth * 4, kWidth, kHeight};
-    }
-    std::vector<std::uint8_t> bytes;
-    SImageBlock block;
-};
+using bench::kHeight;
+using bench::kWidth;
+using bench::Progressive;
+using bench::YuvaImage;
 
 // The sample title as the pipeline sees it: the editor's frame converted to YUVA.
 struct Images {
@@ -60,16 +56,6 @@ struct Images {
 Images& Shared() {
     static Images images;
     return images;
-}
-
-FrameParam Progressive(int frame) {
-    FrameParam fp;
-    fp.frame = frame;
-    fp.fieldMode = 2;
-    fp.videoType = 2;
-    fp.interlaced = 0;
-    fp.fps = 30;
-    return fp;
 }
 
 void RunOp(benchmark::State& state, CSubEffectInterface& op) {
