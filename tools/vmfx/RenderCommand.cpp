@@ -143,6 +143,9 @@ int RunRender(const RenderOptions& o) {
         o.aspectDenominator <= 0)
         return ExitWith("frame rate and aspect need positive numbers");
 
+    if (!o.video.empty() && !HaveFfmpeg())
+        return ExitWith("--video needs ffmpeg, which is not installed (apt-get install ffmpeg)");
+
     std::vector<std::uint8_t> packageBytes;
     std::string packageLabel;
     if (!LoadPackage(o, packageBytes, packageLabel))
