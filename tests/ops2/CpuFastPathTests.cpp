@@ -14,28 +14,13 @@
 #include <limits>
 #include <memory>
 
+using opstest::Case;
 using opstest::Image;
+using opstest::MakerOf;
 using opstest::PassOf;
 using opstest::Runner;
 
 namespace {
-using Maker = std::function<std::unique_ptr<CSubEffectInterface>()>;
-
-template <class Op, class Effect> Maker MakerOf(std::function<void(Effect&)> set) {
-    return [set] {
-        Effect effect;
-        effect.SetUnsetToDefaults();
-        set(effect);
-        auto op = std::make_unique<Op>();
-        EXPECT_TRUE(op->Cast(&effect));
-        return std::unique_ptr<CSubEffectInterface>(std::move(op));
-    };
-}
-
-struct Case {
-    const char* name;
-    Maker make;
-};
 
 // Restores the fast paths however a test ends.
 struct FastPathsOff {

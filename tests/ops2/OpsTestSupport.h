@@ -11,6 +11,8 @@
 #include "render/SubEffectInterface.h"
 
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -168,5 +170,24 @@ inline bool HasEnding(const gputest::LogFolder& log, const std::string& text) {
 inline bool InView(int y, int fieldMode, int height) {
     return fieldMode == 2 || ((y % 2) == fieldMode && y / 2 < height / 2);
 }
+
+// An operation made fresh for each run from an effect whose parameters a test sets.
+using Maker = std::function<std::unique_ptr<CSubEffectInterface>()>;
+
+template <class Op, class Effect> Maker MakerOf(std::function<void(Effect&)> set) {
+    return [set] {
+        Effect effect;
+        effect.SetUnsetToDefaults();
+        set(effect);
+        auto op = std::make_unique<Op>();
+        EXPECT_TRUE(op->Cast(&effect));
+        return std::unique_ptr<CSubEffectInterface>(std::move(op));
+    };
+}
+
+struct Case {
+    const char* name;
+    Maker make;
+};
 
 } // namespace opstest
