@@ -132,7 +132,10 @@ bool FrameToRgba(IHvxVideoFrame* frame, AlphaMode mode, RgbaImage& out) {
     if (width < 0 || height < 0 || (!yuyv && height > 0) || yuyvStride < std::int64_t(pairs) * 4 ||
         (alpha && alphaStride < std::int64_t(width) * 2))
         return false;
-    out = RgbaImage(width, height);
+    // Every pixel is written below, so a picture reused frame after frame keeps its memory.
+    out.width = width;
+    out.height = height;
+    out.pixels.resize(std::size_t(width) * std::size_t(height) * 4);
 
     tbb::parallel_for(tbb::blocked_range<std::int32_t>(0, height), [&](const auto& rows) {
         for (std::int32_t y = rows.begin(); y != rows.end(); ++y) {

@@ -206,8 +206,34 @@ int RunRender(const RenderOptions& o) {
     ContactSheet sheet(o.sheetStep, 320);
     std::mutex sheetMutex;
     tbb::task_group writers;
-    // Bounds the frames waiting for their PNG, so a slow disk cannot pile up memory.
-    std::counting_semaphore<4> writeSlots(4);
+    // Frames in flight, the one being rendered and those waiting for their PNG, with their
+    // buffers reused: the loop neither allocates (and page-faults) a frame's memory each time
+    // nor lets a slow disk pile up memory.
+    struct OutputSlot {
+        ComPtr<hostkit::VideoFrame> frame;
+        hostkit::RgbaImage rgba;
+    };
+    constexpr std::ptrdiff_t kSlotCount = 4;
+    std::vector<OutputSlot> slots(kSlotCount);
+    std::vector<OutputSlot*> freeSlots;
+    for (OutputSlot& slot : slots)
+        freeSlots.push_back(&slot);
+    std::mutex slotMutex;
+    std::counting_semaphore<kSlotCount> slotsFree(kSlotCount);
+    const auto takeSlot = [&] {
+        slotsFree.acquire();
+        std::lock_guard lock(slotMutex);
+        OutputSlot* slot = freeSlots.back();
+        freeSlots.pop_back();
+        return slot;
+    };
+    const auto giveBack = [&](OutputSlot* slot) {
+        {
+            std::lock_guard lock(slotMutex);
+            freeSlots.push_back(slot);
+        }
+        slotsFree.release();
+    };
     std::atomic<bool> writeFailed{false};
     std::string writeError;
     std::mutex errorMutex;
@@ -228,8 +254,14 @@ int RunRender(const RenderOptions& o) {
             source = hostkit::FrameFromRgba(picture, hostkit::AlphaMode::Straight);
             sourceLoaded = true;
         }
-        auto destination = hostkit::VideoFrame::Create(o.width, o.height);
+        OutputSlot* slot = takeSlot();
+        if (slot->frame) // a reused frame starts as a new one does: transparent black
+            slot->frame->Fill(16, 128, 128, 0);
+        else
+            slot->frame = hostkit::VideoFrame::Create(o.width, o.height);
+        hostkit::VideoFrame* destination = slot->frame.Get();
         if (!source || !destination) {
+            giveBack(slot);
             ok = Fail("out of memory for frames");
             break;
         }
@@ -237,26 +269,26 @@ int RunRender(const RenderOptions& o) {
         HRESULT hr;
         {
             hostkit::RenderCallScope call(info.Get());
-            hr = filter->Render(source.Get(), destination.Get(), 0, 0, frame, {frame, 0}, flags,
-                                context);
+            hr = filter->Render(source.Get(), destination, 0, 0, frame, {frame, 0}, flags, context);
         }
         renderSeconds += std::chrono::duration<double>(Clock::now() - renderStart).count();
         if (Failed(hr)) {
+            giveBack(slot);
             ok = Fail("the plug-in failed to render frame " + std::to_string(frame) +
                       " (see the log " + std::string(std::getenv("TMPDIR") ? "$TMPDIR" : "/tmp") +
                       "/QRW_VantorelMotionFX.log)");
             break;
         }
         // Conversion and PNG compression run beside the next frame's render.
-        writeSlots.acquire();
-        writers.run([&, frame, destination] {
+        writers.run([&, frame, slot] {
             struct SlotRelease {
-                std::counting_semaphore<4>& slots;
-                ~SlotRelease() { slots.release(); }
-            } release{writeSlots};
-            hostkit::RgbaImage out;
+                decltype(giveBack)& back;
+                OutputSlot* slot;
+                ~SlotRelease() { back(slot); }
+            } release{giveBack, slot};
+            hostkit::RgbaImage& out = slot->rgba;
             std::string e;
-            if (!hostkit::FrameToRgba(destination.Get(), hostkit::AlphaMode::Straight, out) ||
+            if (!hostkit::FrameToRgba(slot->frame.Get(), hostkit::AlphaMode::Straight, out) ||
                 !hostkit::WritePng(FramePath(o.outputDir, frame), out, e)) {
                 std::lock_guard lock(errorMutex);
                 writeError = e.empty() ? "cannot convert frame " + std::to_string(frame) : e;
