@@ -1,9 +1,9 @@
 #include "host/VideoFilter.h"
 
+#include "abi/HvxIdentifiers.h"
 #include "gpu/CudaContext.h"
 #include "host/ClipAlphaRenderContext.h"
 #include "host/PlugInStrings.h"
-#include "host/abi/HvxIdentifiers.h"
 #include "log/Log.h"
 #include "platform/MessageBox.h"
 #include "platform/Resources.h"

@@ -1,7 +1,7 @@
 // A description object that was never given a host cannot make instances. Startup always
 // gives one, so this case is reached by making the object directly.
+#include "abi/HvxIdentifiers.h"
 #include "host/VideoFilter.h"
-#include "host/abi/HvxIdentifiers.h"
 
 #include <gtest/gtest.h>
 
