@@ -158,6 +158,7 @@ bool CSubEffectInterface::RndOneF(CSubEffectInterface* op, int L, int N, int j, 
             return false;
         }
         if (!CAlphaBlend_AlphaBlend_NoRestrict(*dst, *upper, *lower, fp.fieldMode, cpu)) {
+            LogWrite("CAlphaBlend_AlphaBlend_NoRestrict NG", "E", __LINE__);
             LogWrite4(L, j, noEffect ? 1 : 0, n, "ABlnd NG @CSubEInt:RndOneF", "E", __LINE__);
             LogFPrm(fp, __LINE__);
             return false;
