@@ -2,7 +2,7 @@
 // Conversions between 8-bit RGBA pictures and editor frames (YUYV 4:2:2 plus A13 alpha), with
 // the BT.709 studio-range matrices. The editor's frames hold straight (not premultiplied)
 // colour; the two chroma values of a pixel pair are the average of the pair's own.
-#include "host/abi/IHvxVideoFrame.h"
+#include "abi/IHvxVideoFrame.h"
 #include "hostkit/RgbaImage.h"
 #include "hostkit/VideoFrame.h"
 #include "platform/ComPtr.h"
