@@ -2,7 +2,7 @@
 // Whole 8-bit RGBA pictures to and from editor frames (YUYV 4:2:2 plus A13 alpha). The frames
 // hold colour premultiplied around video black and neutral chroma; the picture's colour is
 // straight or premultiplied as its AlphaMode says. FrameRows.h gives the arithmetic.
-#include "host/abi/IHvxVideoFrame.h"
+#include "abi/IHvxVideoFrame.h"
 #include "hostkit/FrameRows.h"
 #include "hostkit/RgbaImage.h"
 #include "hostkit/VideoFrame.h"
