@@ -5,9 +5,9 @@ set -euo pipefail
 
 packages=(
     g++ cmake ninja-build pkgconf binutils file
-    qt6-base-dev libtbb-dev libpng-dev
+    qt6-base-dev qt6-svg-dev libtbb-dev libpng-dev
     libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
-    fonts-dejavu-core
+    fonts-dejavu-core fonts-noto-cjk
 )
 
 missing=()
