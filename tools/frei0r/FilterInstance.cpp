@@ -102,7 +102,8 @@ void FilterInstance::Prepare() {
         instance = loader->CreateInstance(package.Get());
     }
     if (!instance.renderer || Failed(instance.result)) {
-        AdapterLog(settings_.packageLabel + ": the plug-in cannot read this package" + kUnchanged);
+        AdapterLog("package: " + settings_.packageLabel + ": the plug-in cannot read it" +
+                   kUnchanged);
         return;
     }
     auto info = hostkit::RenderInfo::Create(renderWidth_, height_, settings_.videoType);
