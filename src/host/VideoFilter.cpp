@@ -1,9 +1,10 @@
 #include "host/VideoFilter.h"
 
+#include "abi/HvxIdentifiers.h"
 #include "gpu/CudaContext.h"
+#include "host/AbiGuard.h"
 #include "host/ClipAlphaRenderContext.h"
 #include "host/PlugInStrings.h"
-#include "host/abi/HvxIdentifiers.h"
 #include "log/Log.h"
 #include "platform/MessageBox.h"
 #include "platform/Resources.h"
@@ -72,17 +73,29 @@ std::int32_t CVideoFilter::GetInfoWordA() {
 const char16_t* CVideoFilter::GetName() {
     return host::FixedPlugInName();
 }
-const char16_t* CVideoFilter::GetDisplayName() {
+const char16_t* CVideoFilter::GetDisplayName() try {
     return host::ResourceString(platform::kIdsDisplayName);
+} catch (...) {
+    host::FailureFromException("@VF:GetDName", __LINE__);
+    return u"";
 }
-const char16_t* CVideoFilter::GetCategory() {
+const char16_t* CVideoFilter::GetCategory() try {
     return host::ResourceString(platform::kIdsCategory);
+} catch (...) {
+    host::FailureFromException("@VF:GetCat", __LINE__);
+    return u"";
 }
-const char16_t* CVideoFilter::GetDescription() {
+const char16_t* CVideoFilter::GetDescription() try {
     return host::ResourceString(platform::kIdsDescription);
+} catch (...) {
+    host::FailureFromException("@VF:GetDesc", __LINE__);
+    return u"";
 }
-const char16_t* CVideoFilter::GetVendor() {
+const char16_t* CVideoFilter::GetVendor() try {
     return host::ResourceString(platform::kIdsVendor);
+} catch (...) {
+    host::FailureFromException("@VF:GetVendor", __LINE__);
+    return u"";
 }
 std::int32_t CVideoFilter::GetInfoWordB() {
     return kInfoWordB;
@@ -100,7 +113,7 @@ std::int32_t CVideoFilter::GetInfoWordC() {
 }
 
 HRESULT CVideoFilter::CreateInstance(IHvxPackage* package, std::uint64_t hostContext,
-                                     IHvxPlugInRenderer** out) {
+                                     IHvxPlugInRenderer** out) try {
     if (!out)
         return E_POINTER;
     if (!host_)
@@ -119,6 +132,8 @@ HRESULT CVideoFilter::CreateInstance(IHvxPackage* package, std::uint64_t hostCon
         instance->QueryInterface(hvx::IID_IHvxPlugInRenderer, reinterpret_cast<void**>(out));
     instance->Release();
     return Failed(hr) ? hr : r;
+} catch (...) {
+    return host::FailureFromException("@VF:CreateInst", __LINE__);
 }
 
 HRESULT CVideoFilter::SetHost(IHvxHostServices* host) {
@@ -138,7 +153,7 @@ void CVideoFilter::SetParameterFrom(const CVideoFilterParameter& source) {
     source.CopyTo(parameter_);
 }
 
-HRESULT CVideoFilter::Unpack(IHvxPackage* package) {
+HRESULT CVideoFilter::Unpack(IHvxPackage* package) try {
     if (!package) {
         LogWrite("!pParameter @VF:Unpack", "E", __LINE__);
         return E_POINTER;
@@ -155,26 +170,32 @@ HRESULT CVideoFilter::Unpack(IHvxPackage* package) {
         return E_FAIL;
     }
     return S_OK;
+} catch (...) {
+    return host::FailureFromException("@VF:Unpack", __LINE__);
 }
 
-HRESULT CVideoFilter::InitDefaults() {
+HRESULT CVideoFilter::InitDefaults() try {
     platform::CriticalSectionLock hold(parameterLock_);
     parameter_.SetDefaultRecord();
     return S_OK;
+} catch (...) {
+    return host::FailureFromException("@VF:InitDef", __LINE__);
 }
 
 // Settings window hosting arrives with the settings window.
-HRESULT CVideoFilter::OpenDialog(HvxWindowHandle, std::int64_t, std::int64_t) {
+HRESULT CVideoFilter::OpenDialog(HvxWindowHandle, std::int64_t, std::int64_t) try {
     return E_FAIL;
+} catch (...) {
+    return host::FailureFromException("@VF:OpenDlg", __LINE__);
 }
-HRESULT CVideoFilter::ShowDialogWindow(std::int32_t) {
-    return E_FAIL;
+HRESULT CVideoFilter::ShowDialogWindow(std::int32_t) try { return E_FAIL; } catch (...) {
+    return host::FailureFromException("@VF:ShowDlg", __LINE__);
 }
-HRESULT CVideoFilter::CloseDialog(std::int32_t) {
-    return E_INVALIDARG;
+HRESULT CVideoFilter::CloseDialog(std::int32_t) try { return E_INVALIDARG; } catch (...) {
+    return host::FailureFromException("@VF:CloseDlg", __LINE__);
 }
-HRESULT CVideoFilter::ApplyParameters() {
-    return E_INVALIDARG;
+HRESULT CVideoFilter::ApplyParameters() try { return E_INVALIDARG; } catch (...) {
+    return host::FailureFromException("@VF:ApplyPrm", __LINE__);
 }
 std::int32_t CVideoFilter::GetRendererWord() {
     return kRendererWord;
@@ -183,7 +204,7 @@ std::int32_t CVideoFilter::IsDialogHidden() {
     return 1;
 }
 
-HRESULT CVideoFilter::CreatePck(IHvxPackage** out, std::int64_t a, std::int64_t b) {
+HRESULT CVideoFilter::CreatePck(IHvxPackage** out, std::int64_t a, std::int64_t b) try {
     if (!out) {
         LogWrite("!pp @VF:CreatePck", "E", __LINE__);
         return E_POINTER;
@@ -218,9 +239,12 @@ HRESULT CVideoFilter::CreatePck(IHvxPackage** out, std::int64_t a, std::int64_t 
     }
     *out = package.Detach();
     return S_OK;
+} catch (...) {
+    return host::FailureFromException("@VF:CreatePck", __LINE__);
 }
 
-HRESULT CVideoFilter::RenderBegin(IHvxRenderInfo* info, std::int32_t value, HvxRenderContext* out) {
+HRESULT CVideoFilter::RenderBegin(IHvxRenderInfo* info, std::int32_t value,
+                                  HvxRenderContext* out) try {
     if (!out) {
         LogWrite("!pp @VF:RB", "E", __LINE__);
         return E_POINTER;
@@ -243,6 +267,8 @@ HRESULT CVideoFilter::RenderBegin(IHvxRenderInfo* info, std::int32_t value, HvxR
     (void)context->GetSyncObject(value, sync.Out());
     *out = context;
     return S_OK;
+} catch (...) {
+    return host::FailureFromException("@VF:RB", __LINE__);
 }
 
 std::int32_t CVideoFilter::GetRenderWord() {
@@ -251,7 +277,7 @@ std::int32_t CVideoFilter::GetRenderWord() {
 
 HRESULT CVideoFilter::Render(IHvxVideoFrame* source, IHvxVideoFrame* destination, std::int64_t,
                              std::int64_t, std::int32_t frame, HvxRequestTag tag,
-                             std::int32_t flags, HvxRenderContext context) {
+                             std::int32_t flags, HvxRenderContext context) try {
     const double divisor = DivisorFromRenderFlags(flags);
     if (!context) {
         LogWrite("!RndCtx @VF:Rnd", "E", __LINE__);
@@ -268,9 +294,11 @@ HRESULT CVideoFilter::Render(IHvxVideoFrame* source, IHvxVideoFrame* destination
         return E_FAIL;
     }
     return S_OK;
+} catch (...) {
+    return host::FailureFromException("@VF:Rnd", __LINE__);
 }
 
-HRESULT CVideoFilter::RenderEnd(HvxRenderContext context) {
+HRESULT CVideoFilter::RenderEnd(HvxRenderContext context) try {
     if (!context) {
         LogWrite("!pCtx @VF:REnd", "E", __LINE__);
         return E_POINTER;
@@ -280,4 +308,6 @@ HRESULT CVideoFilter::RenderEnd(HvxRenderContext context) {
         LogWrite("Free @VF:REnd NG", "E", __LINE__);
     delete renderContext;
     return S_OK;
+} catch (...) {
+    return host::FailureFromException("@VF:REnd", __LINE__);
 }

@@ -4,8 +4,8 @@
 #include "RenderOptions.h"
 #include "VideoEncode.h"
 
-#include "host/abi/HvxIdentifiers.h"
-#include "host/abi/IHvxPlugInVideoFilter.h"
+#include "abi/HvxIdentifiers.h"
+#include "abi/IHvxPlugInVideoFilter.h"
 #include "hostkit/FrameConvert.h"
 #include "hostkit/Package.h"
 #include "hostkit/PackageSource.h"
