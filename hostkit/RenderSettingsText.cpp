@@ -1,6 +1,6 @@
 #include "hostkit/RenderSettingsText.h"
 
-#include "host/abi/IHvxRenderInfo.h"
+#include "abi/IHvxRenderInfo.h"
 
 namespace hostkit {
 bool DivisorFlags(std::int32_t divisor, std::int32_t& flags) {

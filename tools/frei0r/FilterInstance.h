@@ -10,7 +10,7 @@
 #include "AdapterParams.h"
 #include "FrameClock.h"
 
-#include "host/abi/IHvxPlugInRenderer.h"
+#include "abi/IHvxPlugInRenderer.h"
 #include "hostkit/RenderJob.h"
 #include "hostkit/RgbaImage.h"
 #include "hostkit/VideoFrame.h"
