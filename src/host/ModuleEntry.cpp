@@ -1,7 +1,8 @@
 // The module's two exports. Everything else in the library is hidden.
+#include "abi/HvxIdentifiers.h"
+#include "abi/IHvxPlugInRegistry.h"
+#include "host/AbiGuard.h"
 #include "host/VideoFilter.h"
-#include "host/abi/HvxIdentifiers.h"
-#include "host/abi/IHvxPlugInRegistry.h"
 
 namespace {
 // The GUI framework's application object: its initialisation succeeds with no further work;
@@ -15,7 +16,7 @@ CVideoFilterSampleApp theApp;
 const bool appReady = theApp.InitInstance();
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) int Startup(IHvxHostServices* host) {
+extern "C" __attribute__((visibility("default"))) int Startup(IHvxHostServices* host) try {
     (void)appReady;
     if (!host)
         return 0;
@@ -38,6 +39,9 @@ extern "C" __attribute__((visibility("default"))) int Startup(IHvxHostServices* 
         Succeeded(registry->RegisterPlugIn(info.Get())))
         result = 1;
     return result;
+} catch (...) {
+    host::FailureFromException("@Startup", __LINE__);
+    return 0;
 }
 
 extern "C" __attribute__((visibility("default"))) int Shutdown() {

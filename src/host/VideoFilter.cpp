@@ -1,9 +1,10 @@
 #include "host/VideoFilter.h"
 
+#include "abi/HvxIdentifiers.h"
 #include "gpu/CudaContext.h"
+#include "host/AbiGuard.h"
 #include "host/ClipAlphaRenderContext.h"
 #include "host/PlugInStrings.h"
-#include "host/abi/HvxIdentifiers.h"
 #include "log/Log.h"
 #include "platform/MessageBox.h"
 #include "platform/Resources.h"
@@ -78,17 +79,29 @@ std::int32_t CVideoFilter::GetInfoWordA() {
 const char16_t* CVideoFilter::GetName() {
     return host::FixedPlugInName();
 }
-const char16_t* CVideoFilter::GetDisplayName() {
+const char16_t* CVideoFilter::GetDisplayName() try {
     return host::ResourceString(platform::kIdsDisplayName);
+} catch (...) {
+    host::FailureFromException("@VF:GetDName", __LINE__);
+    return u"";
 }
-const char16_t* CVideoFilter::GetCategory() {
+const char16_t* CVideoFilter::GetCategory() try {
     return host::ResourceString(platform::kIdsCategory);
+} catch (...) {
+    host::FailureFromException("@VF:GetCat", __LINE__);
+    return u"";
 }
-const char16_t* CVideoFilter::GetDescription() {
+const char16_t* CVideoFilter::GetDescription() try {
     return host::ResourceString(platform::kIdsDescription);
+} catch (...) {
+    host::FailureFromException("@VF:GetDesc", __LINE__);
+    return u"";
 }
-const char16_t* CVideoFilter::GetVendor() {
+const char16_t* CVideoFilter::GetVendor() try {
     return host::ResourceString(platform::kIdsVendor);
+} catch (...) {
+    host::FailureFromException("@VF:GetVendor", __LINE__);
+    return u"";
 }
 std::int32_t CVideoFilter::GetInfoWordB() {
     return kInfoWordB;
@@ -106,7 +119,7 @@ std::int32_t CVideoFilter::GetInfoWordC() {
 }
 
 HRESULT CVideoFilter::CreateInstance(IHvxPackage* package, std::uint64_t hostContext,
-                                     IHvxPlugInRenderer** out) {
+                                     IHvxPlugInRenderer** out) try {
     if (!out)
         return E_POINTER;
     if (!host_)
@@ -125,6 +138,8 @@ HRESULT CVideoFilter::CreateInstance(IHvxPackage* package, std::uint64_t hostCon
         instance->QueryInterface(hvx::IID_IHvxPlugInRenderer, reinterpret_cast<void**>(out));
     instance->Release();
     return Failed(hr) ? hr : r;
+} catch (...) {
+    return host::FailureFromException("@VF:CreateInst", __LINE__);
 }
 
 HRESULT CVideoFilter::SetHost(IHvxHostServices* host) {
@@ -144,7 +159,7 @@ void CVideoFilter::SetParameterFrom(const CVideoFilterParameter& source) {
     source.CopyTo(parameter_);
 }
 
-HRESULT CVideoFilter::Unpack(IHvxPackage* package) {
+HRESULT CVideoFilter::Unpack(IHvxPackage* package) try {
     if (!package) {
         LogWrite("!pParameter @VF:Unpack", "E", __LINE__);
         return E_POINTER;
@@ -161,17 +176,21 @@ HRESULT CVideoFilter::Unpack(IHvxPackage* package) {
         return E_FAIL;
     }
     return S_OK;
+} catch (...) {
+    return host::FailureFromException("@VF:Unpack", __LINE__);
 }
 
-HRESULT CVideoFilter::InitDefaults() {
+HRESULT CVideoFilter::InitDefaults() try {
     platform::CriticalSectionLock hold(parameterLock_);
     parameter_.SetDefaultRecord();
     return S_OK;
+} catch (...) {
+    return host::FailureFromException("@VF:InitDef", __LINE__);
 }
 
 // Settings window hosting. Every call comes on the editor's user-interface thread, which must
 // run a QApplication for the window to exist.
-HRESULT CVideoFilter::OpenDialog(HvxWindowHandle parent, std::int64_t, std::int64_t) {
+HRESULT CVideoFilter::OpenDialog(HvxWindowHandle parent, std::int64_t, std::int64_t) try {
     if (dialog_)
         return S_FALSE;
     if (!host_)
@@ -190,28 +209,37 @@ HRESULT CVideoFilter::OpenDialog(HvxWindowHandle parent, std::int64_t, std::int6
     if (!dialog->Create(owner))
         return CloseDialog(0);
     return S_OK;
+} catch (...) {
+    DestroyDialog();
+    return host::FailureFromException("@VF:OpenDlg", __LINE__);
 }
 
-HRESULT CVideoFilter::ShowDialogWindow(std::int32_t show) {
+HRESULT CVideoFilter::ShowDialogWindow(std::int32_t show) try {
     if (!dialog_)
         return E_FAIL;
     dialog_->setVisible(show != 0);
     return S_OK;
+} catch (...) {
+    return host::FailureFromException("@VF:ShowDlg", __LINE__);
 }
 
-HRESULT CVideoFilter::CloseDialog(std::int32_t) {
+HRESULT CVideoFilter::CloseDialog(std::int32_t) try {
     if (!dialog_)
         return E_INVALIDARG;
     DestroyDialog();
     return S_OK;
+} catch (...) {
+    return host::FailureFromException("@VF:CloseDlg", __LINE__);
 }
 
 // Lock order: the window's lock, then the instance's record lock (the one Render reads under).
-HRESULT CVideoFilter::ApplyParameters() {
+HRESULT CVideoFilter::ApplyParameters() try {
     if (!dialog_)
         return E_INVALIDARG;
     dialog_->ApplyParameters();
     return S_OK;
+} catch (...) {
+    return host::FailureFromException("@VF:ApplyPrm", __LINE__);
 }
 
 std::int32_t CVideoFilter::GetRendererWord() {
@@ -229,7 +257,7 @@ void CVideoFilter::DestroyDialog() {
     }
 }
 
-HRESULT CVideoFilter::CreatePck(IHvxPackage** out, std::int64_t a, std::int64_t b) {
+HRESULT CVideoFilter::CreatePck(IHvxPackage** out, std::int64_t a, std::int64_t b) try {
     if (!out) {
         LogWrite("!pp @VF:CreatePck", "E", __LINE__);
         return E_POINTER;
@@ -264,9 +292,12 @@ HRESULT CVideoFilter::CreatePck(IHvxPackage** out, std::int64_t a, std::int64_t 
     }
     *out = package.Detach();
     return S_OK;
+} catch (...) {
+    return host::FailureFromException("@VF:CreatePck", __LINE__);
 }
 
-HRESULT CVideoFilter::RenderBegin(IHvxRenderInfo* info, std::int32_t value, HvxRenderContext* out) {
+HRESULT CVideoFilter::RenderBegin(IHvxRenderInfo* info, std::int32_t value,
+                                  HvxRenderContext* out) try {
     if (!out) {
         LogWrite("!pp @VF:RB", "E", __LINE__);
         return E_POINTER;
@@ -289,6 +320,8 @@ HRESULT CVideoFilter::RenderBegin(IHvxRenderInfo* info, std::int32_t value, HvxR
     (void)context->GetSyncObject(value, sync.Out());
     *out = context;
     return S_OK;
+} catch (...) {
+    return host::FailureFromException("@VF:RB", __LINE__);
 }
 
 std::int32_t CVideoFilter::GetRenderWord() {
@@ -297,7 +330,7 @@ std::int32_t CVideoFilter::GetRenderWord() {
 
 HRESULT CVideoFilter::Render(IHvxVideoFrame* source, IHvxVideoFrame* destination, std::int64_t,
                              std::int64_t, std::int32_t frame, HvxRequestTag tag,
-                             std::int32_t flags, HvxRenderContext context) {
+                             std::int32_t flags, HvxRenderContext context) try {
     const double divisor = DivisorFromRenderFlags(flags);
     if (!context) {
         LogWrite("!RndCtx @VF:Rnd", "E", __LINE__);
@@ -314,9 +347,11 @@ HRESULT CVideoFilter::Render(IHvxVideoFrame* source, IHvxVideoFrame* destination
         return E_FAIL;
     }
     return S_OK;
+} catch (...) {
+    return host::FailureFromException("@VF:Rnd", __LINE__);
 }
 
-HRESULT CVideoFilter::RenderEnd(HvxRenderContext context) {
+HRESULT CVideoFilter::RenderEnd(HvxRenderContext context) try {
     if (!context) {
         LogWrite("!pCtx @VF:REnd", "E", __LINE__);
         return E_POINTER;
@@ -326,4 +361,6 @@ HRESULT CVideoFilter::RenderEnd(HvxRenderContext context) {
         LogWrite("Free @VF:REnd NG", "E", __LINE__);
     delete renderContext;
     return S_OK;
+} catch (...) {
+    return host::FailureFromException("@VF:REnd", __LINE__);
 }

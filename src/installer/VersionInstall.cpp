@@ -8,6 +8,13 @@
 #include <vector>
 
 namespace installer {
+namespace {
+bool SameFolder(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    return std::filesystem::equivalent(a, b, ec) && !ec;
+}
+} // namespace
+
 bool FindHostFolders(const HostVersion& version, HostFolders& folders) {
     folders = HostFolders{};
     std::vector<platform::RegistryValue> values;
@@ -49,8 +56,14 @@ bool InstallVersion(const HostVersion& version) {
         return false;
     const std::string sourceFolder = installerFolder + "/" + version.sourceSubFolder;
 
-    if (!CopyFileToFolder(sourceFolder, folders.plugInDir, kPlugInFileName))
-        return false;
-    return CopyFileToFolder(sourceFolder, folders.destDir, kRuntimeFileName);
+    // The plug-in finds its runtime beside itself; the destination folder keeps a copy for
+    // editors that look for it there. All copies land together or none does.
+    std::vector<FileToInstall> files = {
+        {sourceFolder, folders.plugInDir, kPlugInFileName},
+        {sourceFolder, folders.plugInDir, kRuntimeFileName},
+    };
+    if (!SameFolder(folders.plugInDir, folders.destDir))
+        files.push_back({sourceFolder, folders.destDir, kRuntimeFileName});
+    return InstallFiles(files);
 }
 } // namespace installer

@@ -16,6 +16,7 @@ bool FindHostFolders(const HostVersion& version, HostFolders& folders);
 // The folder holding the running installer; false when it cannot be determined.
 bool FindInstallerFolder(std::string& folder);
 
-// Looks the version up and copies the plug-in and, after it, the runtime file.
+// Looks the version up and installs the plug-in with its runtime beside it, and the runtime
+// into the destination folder too; nothing of the version changes when any copy fails.
 bool InstallVersion(const HostVersion& version);
 } // namespace installer

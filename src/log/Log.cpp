@@ -36,11 +36,12 @@ LogState& State() {
     return state;
 }
 
-// The log only ever touches a regular file owned by this user: a link, a device or somebody
-// else's file at the path is left alone.
+// The log only ever touches a regular file owned by this user with no other name: a symbolic
+// or hard link, a device or somebody else's file at the path is left alone.
 bool IsOurRegularFile(int fd) {
     struct stat info {};
-    return fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid();
+    return fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() &&
+           info.st_nlink == 1;
 }
 
 std::size_t ReadOldContent(const std::string& path, char* buffer) {
@@ -120,14 +121,19 @@ void WriteLineLocked(LogState& state, const char* message, const char* level, in
     state.written += line.size();
 }
 
-std::string WithNumbers(std::initializer_list<std::int32_t> numbers, const char* message) {
-    std::string text;
-    for (std::int32_t n : numbers) {
-        text += std::to_string(n);
-        text += ' ';
+// Puts the numbers in front of the message and writes the line; never throws.
+void WriteNumbered(std::initializer_list<std::int32_t> numbers, const char* message,
+                   const char* level, int number) {
+    try {
+        std::string text;
+        for (std::int32_t n : numbers) {
+            text += std::to_string(n);
+            text += ' ';
+        }
+        text += message ? message : "";
+        LogWrite(text.c_str(), level, number);
+    } catch (...) {
     }
-    text += message ? message : "";
-    return text;
 }
 } // namespace
 
@@ -141,35 +147,39 @@ std::string LogFilePath() {
 void LogWrite(const char* message, const char* level, int number) {
     LogState& state = State();
     platform::CriticalSectionLock hold(state.lock);
-    WriteLineLocked(state, message, level, number);
+    // The log never fails its caller: a line that cannot be built (no memory) is dropped.
+    try {
+        WriteLineLocked(state, message, level, number);
+    } catch (...) {
+    }
 }
 
 void LogWrite1(std::int32_t a, const char* message, const char* level, int number) {
-    LogWrite(WithNumbers({a}, message).c_str(), level, number);
+    WriteNumbered({a}, message, level, number);
 }
 void LogWrite2(std::int32_t a, std::int32_t b, const char* message, const char* level, int number) {
-    LogWrite(WithNumbers({a, b}, message).c_str(), level, number);
+    WriteNumbered({a, b}, message, level, number);
 }
 void LogWrite3(std::int32_t a, std::int32_t b, std::int32_t c, const char* message,
                const char* level, int number) {
-    LogWrite(WithNumbers({a, b, c}, message).c_str(), level, number);
+    WriteNumbered({a, b, c}, message, level, number);
 }
 void LogWrite4(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d, const char* message,
                const char* level, int number) {
-    LogWrite(WithNumbers({a, b, c, d}, message).c_str(), level, number);
+    WriteNumbered({a, b, c, d}, message, level, number);
 }
 void LogWrite5(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d, std::int32_t e,
                const char* message, const char*, int number) {
-    LogWrite(WithNumbers({a, b, c, d, e}, message).c_str(), "E", number);
+    WriteNumbered({a, b, c, d, e}, message, "E", number);
 }
 void LogWrite6(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d, std::int32_t e,
                std::int32_t f, const char* message, const char* level, int number) {
-    LogWrite(WithNumbers({a, b, c, d, e, f}, message).c_str(), level, number);
+    WriteNumbered({a, b, c, d, e, f}, message, level, number);
 }
 
 void LogWriteLastError(const char* message, int number) {
     const int error = errno; // before anything below can change it
-    LogWrite(WithNumbers({error}, message).c_str(), "E", number);
+    WriteNumbered({error}, message, "E", number);
 }
 
 void SetLogProcessorCode(int code) {

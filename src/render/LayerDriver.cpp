@@ -17,6 +17,17 @@
 #include <mutex>
 
 namespace {
+// Runs `end` when the scope is left by an exception (or any way, until disarmed).
+template <class F> struct OnUnwind {
+    F& end;
+    bool armed = true;
+    ~OnUnwind() {
+        if (armed)
+            end();
+    }
+    void Disarm() { armed = false; }
+};
+
 // Guards the test-and-set of every context's rendering flag.
 platform::CriticalSection& MainThreadLock() {
     static platform::CriticalSection lock;
@@ -478,6 +489,19 @@ bool MainTh(IHvxVideoFrame* destination, IHvxVideoFrame* source, CRenderContextC
         return true;
     }
 
+    // An exception (memory ran out) ends the turn as a failed frame does: the threads held in
+    // the host object are let go and the context can render again.
+    auto endTurnOnUnwind = [&] {
+        (void)sync->Synchronise(tagWords);
+        {
+            std::lock_guard<platform::CriticalSection> hold(MainThreadLock());
+            context->rendering = 0;
+        }
+        sync.Reset();
+        pop();
+    };
+    OnUnwind<decltype(endTurnOnUnwind)> turnGuard{endTurnOnUnwind};
+
     bool result = false;
     {
         std::lock_guard<platform::CriticalSection> hold(RenderLock());
@@ -552,6 +576,7 @@ bool MainTh(IHvxVideoFrame* destination, IHvxVideoFrame* source, CRenderContextC
         }
     }
 
+    turnGuard.Disarm();
     const HRESULT hr = sync->Synchronise(tagWords);
     if (Failed(hr)) {
         LogWrite("Sync @LL:MainThRet NG", "E", __LINE__);

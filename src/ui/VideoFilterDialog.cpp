@@ -1,6 +1,6 @@
 #include "ui/VideoFilterDialog.h"
 
-#include "host/abi/HvxIdentifiers.h"
+#include "abi/HvxIdentifiers.h"
 #include "model/EffectCatalogue.h"
 #include "model/PresetTable.h"
 #include "model/SaturatingConvert.h"

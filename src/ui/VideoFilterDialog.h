@@ -4,12 +4,12 @@
 // record) and tells the editor after every committed change, so that the editor asks for the
 // parameters again (ApplyParameters) and re-renders its preview. OK keeps the result, Cancel
 // puts back the record the window was opened with.
-#include "host/abi/IHvxClipInfo.h"
-#include "host/abi/IHvxHostServices.h"
-#include "host/abi/IHvxParamNotify.h"
-#include "host/abi/IHvxPlugInRenderer.h"
-#include "host/abi/IHvxPreviewControl.h"
-#include "host/abi/IHvxProjectInfo.h"
+#include "abi/IHvxClipInfo.h"
+#include "abi/IHvxHostServices.h"
+#include "abi/IHvxParamNotify.h"
+#include "abi/IHvxPlugInRenderer.h"
+#include "abi/IHvxPreviewControl.h"
+#include "abi/IHvxProjectInfo.h"
 #include "model/VideoFilterParameter.h"
 #include "platform/ComPtr.h"
 #include "platform/CriticalSection.h"

@@ -1,13 +1,16 @@
 // The module's entry points and its description object, driven through the built .hvp as the
 // editor drives it.
-#include "host/abi/HvxIdentifiers.h"
-#include "host/abi/IHvxPlugInVideoFilter.h"
+#include "abi/HvxIdentifiers.h"
+#include "abi/IHvxPlugInVideoFilter.h"
 #include "hostkit/HostObject.h"
 #include "hostkit/PlugInLoader.h"
 
 #include <gtest/gtest.h>
 
+#include <latch>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 using hostkit::HostServices;
@@ -124,6 +127,36 @@ TEST_F(LoadedPlugIn, DescriptionStringsAndInfoWords) {
         EXPECT_EQ(object->GetInfoObject(&value), S_OK);
         EXPECT_EQ(value, 0u);
         EXPECT_EQ(Text(object->GetVendor()), u"Quarrow Works, Inc. / QRW");
+    }
+}
+
+// The editor may ask for the texts from several threads at once, before any was loaded: every
+// thread gets the whole text, and the pointer it got stays valid.
+TEST_F(LoadedPlugIn, FirstDescriptionRequestsFromEightThreadsAllGetTheTexts) {
+    IHvxPlugInInfo* info = Info();
+    constexpr int kThreads = 8;
+    using Getter = const char16_t* (IHvxPlugInInfo::*)();
+    const Getter getters[] = {&IHvxPlugInInfo::GetDisplayName, &IHvxPlugInInfo::GetCategory,
+                              &IHvxPlugInInfo::GetDescription, &IHvxPlugInInfo::GetVendor};
+    const std::u16string texts[] = {u"Vantorel Motion FX", u"\\QRW\\",
+                                    u"Vantorel GPU motion effects", u"Quarrow Works, Inc. / QRW"};
+    std::latch start(kThreads);
+    const char16_t* seen[kThreads][4] = {};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            start.arrive_and_wait();
+            for (int s = 0; s < 4; ++s)
+                seen[t][s] = (info->*getters[s])();
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    for (int t = 0; t < kThreads; ++t) {
+        for (int s = 0; s < 4; ++s) {
+            EXPECT_EQ(Text(seen[t][s]), texts[s]) << t;
+            EXPECT_EQ(seen[t][s], (info->*getters[s])()) << t;
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -115,14 +116,30 @@ protected:
         }
     }
 
+    // The plug-in with its runtime beside it, and the runtime in the destination folder too.
     bool Installed(const Version& version) const {
+        const std::string runtime = std::string("runtime for ") + version.name;
         return ReadFile(PlugInDir(version) / kPlugIn) ==
                    std::string("plug-in for ") + version.name &&
-               ReadFile(DestDir(version) / kRuntime) == std::string("runtime for ") + version.name;
+               ReadFile(PlugInDir(version) / kRuntime) == runtime &&
+               ReadFile(DestDir(version) / kRuntime) == runtime && NoTemporariesLeft(version);
     }
     bool Untouched(const Version& version) const {
         return !fs::exists(PlugInDir(version) / kPlugIn) &&
-               !fs::exists(DestDir(version) / kRuntime);
+               !fs::exists(PlugInDir(version) / kRuntime) &&
+               !fs::exists(DestDir(version) / kRuntime) && NoTemporariesLeft(version);
+    }
+    // Nothing but the installed files in the version's folders.
+    bool NoTemporariesLeft(const Version& version) const {
+        for (const fs::path& folder : {PlugInDir(version), DestDir(version)}) {
+            std::error_code ec;
+            for (const auto& entry : fs::directory_iterator(folder, ec)) {
+                const std::string name = entry.path().filename().string();
+                if (name != kPlugIn && name != kRuntime)
+                    return false;
+            }
+        }
+        return true;
     }
 
     // Runs the installer copy with the arguments. A root run can be made as an ordinary user,
@@ -296,17 +313,80 @@ TEST_F(InstallerRun, AFailedPlugInCopySkipsTheRuntimeAndNamesBothPaths) {
     EXPECT_EQ(result.err.substr(tail), kInstallFailed);
 }
 
-TEST_F(InstallerRun, AFailedRuntimeCopyFailsTheVersionAfterThePlugIn) {
+TEST_F(InstallerRun, AFailedRuntimeCopyLeavesTheOldInstallationWhole) {
     const Version& v7 = kVersions[2];
     Register(v7);
+    WriteFile(PlugInDir(v7) / kPlugIn, "old plug-in");
+    WriteFile(PlugInDir(v7) / kRuntime, "old runtime");
     fs::remove(DestDir(v7));
 
     const RunResult result = Run({"-v", "7"});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_TRUE(fs::exists(PlugInDir(v7) / kPlugIn));
+    EXPECT_EQ(ReadFile(PlugInDir(v7) / kPlugIn), "old plug-in");
+    EXPECT_EQ(ReadFile(PlugInDir(v7) / kRuntime), "old runtime");
+    EXPECT_EQ(std::distance(fs::directory_iterator(PlugInDir(v7)), fs::directory_iterator()), 2);
     EXPECT_NE(result.err.find("\nDst:" + (DestDir(v7) / kRuntime).string() + ")"),
               std::string::npos)
         << result.err;
+}
+
+TEST_F(InstallerRun, ALinkAtTheDestinationIsReplacedNotWrittenThrough) {
+    const Version& v8 = kVersions[3];
+    Register(v8);
+    const fs::path victim = tmp_ / "victim";
+    WriteFile(victim, "precious");
+    fs::create_symlink(victim, PlugInDir(v8) / kPlugIn);
+    fs::create_hard_link(victim, DestDir(v8) / kRuntime);
+
+    const RunResult result = Run({"-v", "8"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(Installed(v8));
+    EXPECT_FALSE(fs::is_symlink(PlugInDir(v8) / kPlugIn));
+    EXPECT_EQ(ReadFile(victim), "precious");
+}
+
+TEST_F(InstallerRun, AnUpdateLeavesTheOldFileToWhoeverHasItOpen) {
+    const Version& v8 = kVersions[3];
+    Register(v8);
+    ASSERT_EQ(Run({"-v", "8"}).exitCode, 0);
+    // A reader of the installed plug-in, as a host that has it mapped.
+    std::ifstream held(PlugInDir(v8) / kPlugIn, std::ios::binary);
+    WriteFile(SourceFolder(v8) / kPlugIn, std::string(100000, 'n'));
+
+    const RunResult result = Run({"-v", "8"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(ReadFile(PlugInDir(v8) / kPlugIn), std::string(100000, 'n'));
+    const std::string stillSeen(std::istreambuf_iterator<char>(held), {});
+    EXPECT_EQ(stillSeen, "plug-in for 8");
+}
+
+TEST_F(InstallerRun, AFullDiskKeepsTheOldPlugInAndSaysSo) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "mounting a small file system needs root";
+    const Version& v8 = kVersions[3];
+    Register(v8);
+    const fs::path plugIns = PlugInDir(v8);
+    if (mount("vmfx-full", plugIns.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=256k") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    struct Unmount {
+        fs::path at;
+        ~Unmount() { umount2(at.c_str(), MNT_DETACH); }
+    } unmount{plugIns};
+    WriteFile(plugIns / kPlugIn, "old plug-in");
+    WriteFile(plugIns / kRuntime, "old runtime");
+    WriteFile(SourceFolder(v8) / kPlugIn, std::string(1 << 20, 'n'));
+
+    const RunResult result = Run({"-v", "8"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(ReadFile(plugIns / kPlugIn), "old plug-in");
+    EXPECT_EQ(ReadFile(plugIns / kRuntime), "old runtime");
+    EXPECT_EQ(std::distance(fs::directory_iterator(plugIns), fs::directory_iterator()), 2);
+    EXPECT_FALSE(fs::exists(DestDir(v8) / kRuntime));
+    const std::string expected =
+        std::string("error: コピーに失敗しました。(Mes:") +
+        "No space left on device\nSrc:" + (SourceFolder(v8) / kPlugIn).string() +
+        "\nDst:" + (plugIns / kPlugIn).string() + ")\n";
+    EXPECT_EQ(result.err, expected + kInstallFailed);
 }
 
 TEST_F(InstallerRun, AVersionWithoutItsFoldersIsLeftAlone) {

@@ -5,12 +5,12 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -136,6 +136,17 @@ TEST_F(LogFile, SymbolicLinkAtLogPathIsNeitherFollowedNorWrittenThrough) {
     std::string text((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(text, "precious");
     EXPECT_TRUE(fs::is_symlink(path_));
+}
+
+TEST_F(LogFile, HardLinkAtLogPathIsNeitherReadNorWritten) {
+    const fs::path target = dir_ / "victim.txt";
+    std::ofstream(target) << "precious";
+    fs::create_hard_link(target, path_);
+    LogWrite("Attack @X NG", "E", 1);
+    std::ifstream in(target);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(text, "precious");
+    EXPECT_EQ(fs::hard_link_count(target), 2u);
 }
 
 TEST_F(LogFile, UnusableTemporaryFolderIsSkippedSilently) {

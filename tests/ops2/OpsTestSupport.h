@@ -3,12 +3,12 @@
 // content, and one operation run on the CPU path or on the software device with its work images.
 #include "tests/gpu/GpuTestSupport.h"
 
-#include "effect/PixelFormats.h"
+#include "effect/SubEffectInterface.h"
+#include "effect/common/FrameParam.h"
 #include "gpu/CudaContext.h"
 #include "gpu/GpuBlocks.h"
 #include "gpu/RenderResources.h"
-#include "render/FrameParam.h"
-#include "render/SubEffectInterface.h"
+#include "pixel/PixelFormats.h"
 
 #include <cstring>
 #include <functional>

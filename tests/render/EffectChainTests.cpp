@@ -1,6 +1,7 @@
 // The effect chain in process: operation factory, buffer plan and the buffer choice of a step.
 #include "RenderTestSupport.h"
 
+#include "effect/SubEffectFactory.h"
 #include "gpu/CudaContext.h"
 #include "gpu/RenderResources.h"
 #include "model/Effect.h"
@@ -8,7 +9,6 @@
 #include "render/EffectList.h"
 #include "render/LayerDriver.h"
 #include "render/LayerList.h"
-#include "render/SubEffectFactory.h"
 
 namespace rendertest {
 namespace {
@@ -170,7 +170,7 @@ TEST_F(EffectChain, LayersAreTakenLastFirstAndDisabledOnesSkipped) {
 class ChainSteps : public EffectChain {
 protected:
     bool Prepare(CLayerList& list) { return AllocMemNoCuda(resources_, 8, 4, list); }
-    bool Run(CLayerList& list, SImageBlock** final) {
+    bool Run(CLayerList& list, SImageBlock** final, bool cpu = true) {
         FrameParam fp;
         fp.layerList = &list;
         fp.layerCount = static_cast<int>(list.Count());
@@ -180,7 +180,7 @@ protected:
         SImageBlock* below = nullptr;
         for (int L = 0; L < fp.layerCount; ++L) {
             SImageBlock* result = nullptr;
-            if (!list.At(L).Memorize(final, &result, below, resources_, L, fp, true))
+            if (!list.At(L).Memorize(final, &result, below, resources_, L, fp, cpu))
                 return false;
             below = result;
         }
@@ -218,6 +218,25 @@ TEST_F(ChainSteps, PersistentBufferReplacesTheDestination) {
     // Blended out of the persistent buffer into a work buffer.
     EXPECT_NE(&resources_.blocks.p[0], final);
     EXPECT_NE(&resources_.blocks.org, final);
+}
+
+TEST_F(ChainSteps, AFailedBlendReportsEachStepOutwards) {
+    // Two layers without operations: the upper one is blended, on a GPU path without streams.
+    auto list = Build({{}, {}});
+    ASSERT_TRUE(Prepare(*list));
+    SImageBlock* final = nullptr;
+    EXPECT_FALSE(Run(*list, &final, /*cpu=*/false));
+    // Oldest first: from the innermost step outwards.
+    const std::vector<std::string> expected = {"StreamK Not Valid", "GetStreamK ABlend NG",
+                                               "CAlphaBlend_AlphaBlend_NoRestrict NG",
+                                               "ABlnd NG @CSubEInt:RndOneF"};
+    std::vector<std::string> chain;
+    for (const std::string& message : log_.Messages())
+        for (const std::string& text : expected)
+            if (message.size() >= text.size() &&
+                message.compare(message.size() - text.size(), text.size(), text) == 0)
+                chain.push_back(text);
+    EXPECT_EQ(chain, expected);
 }
 
 TEST_F(ChainSteps, TooFewWorkBuffersFailTheStep) {

@@ -3,7 +3,7 @@
 // edits in the row panels that reach the rendered frame.
 #include "tests/ui/SettingsWindowSupport.h"
 
-#include "host/abi/HvxIdentifiers.h"
+#include "abi/HvxIdentifiers.h"
 
 #include <QFontMetrics>
 #include <QMenu>

@@ -44,10 +44,10 @@ TEST(InstalledPlugIn, InstallsFromThePackageLayoutAndRendersAFrame) {
     ASSERT_EQ(install.exitCode, 0) << install.out << install.err;
     ASSERT_TRUE(fs::exists(editor / "plugins/VantorelMotionFX.hvp"));
     ASSERT_TRUE(fs::exists(editor / "libcudart.so.13"));
+    ASSERT_TRUE(fs::exists(editor / "plugins/libcudart.so.13"));
 
-    // The editor's own folder is on its library path, as on the original platform, so the
-    // installed plug-in finds the runtime the installer put there.
-    setenv("LD_LIBRARY_PATH", editor.c_str(), 1);
+    // No library path: the installed plug-in finds its runtime beside itself.
+    setenv("LD_LIBRARY_PATH", "", 1);
     setenv("TMPDIR", root.c_str(), 1);
     const VmfxRun render =
         RunVmfx({"--plugin", (editor / "plugins/VantorelMotionFX.hvp").string(), "render",
