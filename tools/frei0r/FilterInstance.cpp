@@ -54,9 +54,14 @@ void FilterInstance::SetText(int index, const char* text) {
     }
 }
 
-bool FilterInstance::Started() {
+bool FilterInstance::TakeConstructionSet(int index) {
     std::lock_guard lock(mutex_);
-    return started_;
+    if (constructionSets_ < 0 || index != constructionSets_) {
+        constructionSets_ = -1;
+        return false;
+    }
+    constructionSets_ = constructionSets_ + 1 < kParamCount ? constructionSets_ + 1 : -1;
+    return true;
 }
 
 double FilterInstance::GetBool(int index) {
@@ -186,7 +191,7 @@ void FilterInstance::Update(double time, const std::uint32_t* in, std::uint32_t*
     if (!in || !out)
         return;
     std::lock_guard lock(mutex_);
-    started_ = true;
+    constructionSets_ = -1;
     NoteStrips(time, in);
     if (changed_)
         Prepare();

@@ -39,8 +39,10 @@ public:
     double GetBool(int index);
     const char* GetText(int index);
 
-    // True once Update has been called.
-    bool Started();
+    // For a set of parameter index: true while the sets arrive as a host's construction of an
+    // instance makes them, every parameter once in index order before the first frame; false
+    // from the first set out of that order (or any set after a frame) on.
+    bool TakeConstructionSet(int index);
 
     // in and out hold width x height RGBA pixels, straight alpha, rows packed; they may be the
     // same buffer. A frame that cannot be rendered is copied unchanged.
@@ -79,6 +81,7 @@ private:
     double lastTime_ = 0;
     const std::uint32_t* lastInput_ = nullptr;
     bool renderFailed_ = false;
-    bool started_ = false;
+    // Parameters set so far in construction order; -1 once that order is over.
+    int constructionSets_ = 0;
 };
 } // namespace vmfx_frei0r
