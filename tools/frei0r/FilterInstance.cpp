@@ -47,7 +47,8 @@ void FilterInstance::SetBool(int index, double value) {
 
 void FilterInstance::SetText(int index, const char* text) {
     std::lock_guard lock(mutex_);
-    const std::string value = text ? text : "";
+    // MLT sets every parameter before every frame: compare before copying.
+    const char* value = text ? text : "";
     if (values_.text[index] != value) {
         values_.text[index] = value;
         changed_ = true;
