@@ -8,6 +8,7 @@
 #include "effect/conversion/Image_YuvaCUDA.h"
 #include "effect/motionblur/SubEffect_MotionBlur.h"
 #include "effect/move/SubEffect_Move.h"
+#include "effect/opacity/SubEffect_Opacity.h"
 #include "effect/rotate/RotateHomography.h"
 #include "effect/rotate/SubEffect_Rotate.h"
 #include "pixel/PixelFormats.h"
@@ -127,6 +128,28 @@ TEST_F(CpuFastPath, MoveMatchesGenericRows) {
                     Describe("Move", size, mode,
                              std::to_string(params.offsetX) + "," +
                                  std::to_string(params.offsetY)));
+            }
+}
+
+TEST_F(CpuFastPath, OpacityMatchesGenericRows) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float factors[] = {0.f,   0.63f,  1.f,     0.001f, 0.999f, 1.5f, -0.4f,
+                             1e30f, -1e30f, 3.4e38f, 1e-30f, nan,    inf,  -inf};
+    for (Size size : kSizes)
+        for (int mode : kFieldModes)
+            for (float k : factors) {
+                Image src(size.width, size.height), dst(size.width, size.height);
+                src.Fill(random_);
+                dst.Fill(random_);
+                ExpectSameBytes(
+                    dst,
+                    [&](Image& out) {
+                        ASSERT_TRUE(SubEffect_Opacity_RenderByCUDA(
+                            out.bytes.data(), out.pitch, src.bytes.data(), src.pitch, size.width,
+                            size.height, mode, nullptr, SOpacityParams{k}, true));
+                    },
+                    Describe("Opacity", size, mode, std::to_string(k)));
             }
 }
 
