@@ -9,6 +9,7 @@
 #include "effect/motionblur/SubEffect_MotionBlur.h"
 #include "effect/move/SubEffect_Move.h"
 #include "effect/opacity/SubEffect_Opacity.h"
+#include "effect/resize/SubEffect_Resize.h"
 #include "effect/rotate/RotateHomography.h"
 #include "effect/rotate/SubEffect_Rotate.h"
 #include "pixel/PixelFormats.h"
@@ -150,6 +151,31 @@ TEST_F(CpuFastPath, OpacityMatchesGenericRows) {
                             size.height, mode, nullptr, SOpacityParams{k}, true));
                     },
                     Describe("Opacity", size, mode, std::to_string(k)));
+            }
+}
+
+TEST_F(CpuFastPath, ResizeMatchesGenericRows) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const SResizeFactors factors[] = {{0.5f, 0.5f}, {1.5f, 1.5f},  {1.f, 1.f},      {0.37f, 2.1f},
+                                      {3.f, 0.25f}, {-0.5f, 1.5f}, {1.5f, -2.f},    {1e-6f, 1.f},
+                                      {1e9f, 1e9f}, {inf, 1.f},    {1.f, -inf},     {nan, 1.f},
+                                      {1.f, nan},   {0.f, 1.f},    {0.999f, 1.001f}};
+    for (Size size : kSizes)
+        for (int mode : kFieldModes)
+            for (SResizeFactors f : factors) {
+                Image src(size.width, size.height), dst(size.width, size.height);
+                src.Fill(random_);
+                dst.Fill(random_);
+                ExpectSameBytes(
+                    dst,
+                    [&](Image& out) {
+                        ASSERT_TRUE(SubEffect_Resize_RenderByCUDA(
+                            out.bytes.data(), out.pitch, src.bytes.data(), src.pitch, size.width,
+                            size.height, mode, nullptr, f, true));
+                    },
+                    Describe("Resize", size, mode,
+                             std::to_string(f.sizeX) + "," + std::to_string(f.sizeY)));
             }
 }
 
