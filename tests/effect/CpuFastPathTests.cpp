@@ -294,6 +294,45 @@ TEST_F(CpuFastPath, BlurPassesMatchGenericLines) {
                 }
 }
 
+TEST_F(CpuFastPath, FloatBlurPassesMatchGenericLines) {
+    const SBlurPassMessages messages{"bind", "unbind"};
+    std::uniform_real_distribution<float> value(-300.f, 300.f);
+    const float specials[] = {
+        0.f, -0.f, 255.f, 1e30f, -1e30f, 1e-40f, std::numeric_limits<float>::infinity()};
+    for (Size size : kSizes)
+        for (int mode : kFieldModes)
+            for (int radius : {-3, 0, 1, 2, 20, 100, 1000, 1001, 5000, 2147483647})
+                for (bool vertical : {false, true}) {
+                    // Float planes kept in images of the same size (4 bytes a sample).
+                    Image src(size.width, size.height), dst(size.width, size.height);
+                    dst.Fill(random_);
+                    for (int y = 0; y < size.height; ++y) {
+                        auto* row = reinterpret_cast<float*>(src.bytes.data() + src.pitch * y);
+                        for (int x = 0; x < size.width; ++x)
+                            row[x] = random_() % 50 == 0 ? specials[random_() % 7] : value(random_);
+                    }
+                    const int viewRows = mode == 2 ? size.height : size.height / 2;
+                    if (viewRows <= 0)
+                        continue;
+                    const int offset = mode == 1 ? 1 : 0;
+                    const int step = mode == 2 ? 1 : 2;
+                    ExpectSameBytes(
+                        dst,
+                        [&](Image& out) {
+                            ASSERT_TRUE(RunBlurPassFloat1(
+                                vertical,
+                                reinterpret_cast<float*>(out.bytes.data() + out.pitch * offset),
+                                out.pitch * step,
+                                reinterpret_cast<const float*>(src.bytes.data() +
+                                                               src.pitch * offset),
+                                src.pitch * step, size.width, viewRows, radius, nullptr, true,
+                                messages));
+                        },
+                        Describe(vertical ? "FloatBlurY" : "FloatBlurX", size, mode,
+                                 "radius " + std::to_string(radius)));
+                }
+}
+
 // A plane of bytes with a pitch of its own.
 struct Plane {
     Plane(int rowBytes, int rows) : pitch(rowBytes + 12), bytes(std::size_t(pitch) * rows) {}

@@ -10,6 +10,8 @@
 #include "gpu/CudaContext.h"
 #include "log/Log.h"
 
+#include <tbb/task_arena.h>
+
 #include <algorithm>
 
 VMFX_DEFINE_KERNEL_INFO(kKernel_SubEffect_Resize, kernel_SubEffect_Resize, KSubEffectResize)
@@ -81,10 +83,23 @@ VMFX_AVX2 const float* CachedRow(SResizeRowCache& cache, int r, int keep, const 
     return cache.rows[slot];
 }
 
-// The vertical mix of one plane for eight columns, rounded as YuvaOfUnit rounds.
+// The vertical mix of one plane for eight columns, rounded as YuvaOfUnit rounds. A bilinear mix
+// of bytes stays within 0 .. 255 plus a few ulps, where ByteOfUnit(value / 255) is
+// trunc(value + 0.5) (see avx2::ByteOfScaled).
 VMFX_AVX2 inline __m256i MixPlane(const float* top, const float* bottom, __m256 rest, __m256 ty) {
-    return avx2::ByteOfScaled(_mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(top), rest),
-                                            _mm256_mul_ps(_mm256_loadu_ps(bottom), ty)));
+    const __m256 value = _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(top), rest),
+                                       _mm256_mul_ps(_mm256_loadu_ps(bottom), ty));
+    return _mm256_cvttps_epi32(_mm256_add_ps(value, _mm256_set1_ps(0.5f)));
+}
+
+// Eight pixels from their four component vectors (each 0 .. 255).
+VMFX_AVX2 inline __m256i Interleave(__m256i y, __m256i u, __m256i v, __m256i a) {
+    // Per 128-bit lane: y0..3 u0..3 v0..3 a0..3 as bytes, then pixel by pixel.
+    const __m256i planar =
+        _mm256_packus_epi16(_mm256_packus_epi32(y, u), _mm256_packus_epi32(v, a));
+    const __m256i order = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0,
+                                           4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+    return _mm256_shuffle_epi8(planar, order);
 }
 
 VMFX_AVX2 void ResizeRowAvx2(const SSubEffectResizeArgs& a, const SResizeAxis& columns,
@@ -116,7 +131,7 @@ VMFX_AVX2 void ResizeRowAvx2(const SSubEffectResizeArgs& a, const SResizeAxis& c
             const __m256i inside =
                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns.inside + x));
             const __m256i pixels =
-                avx2::Pack(MixPlane(top + x, bottom + x, rest, ty),
+                Interleave(MixPlane(top + x, bottom + x, rest, ty),
                            MixPlane(top + width + x, bottom + width + x, rest, ty),
                            MixPlane(top + 2 * width + x, bottom + 2 * width + x, rest, ty),
                            MixPlane(top + 3 * width + x, bottom + 3 * width + x, rest, ty));
@@ -165,16 +180,20 @@ bool ResizeRowsFast(const SSubEffectResizeArgs& a) {
     }
     if (x1 <= x0)
         x0 = x1 = 0;
-    tbb::parallel_for(tbb::blocked_range<int>(0, a.height, 16),
-                      [&](const tbb::blocked_range<int>& range) {
-                          const SSubEffectResizeArgs local = a; // see RunCpuRowsWith
-                          float* planes = CpuScratch<float, 24>(8 * width);
-                          SResizeRowCache cache;
-                          cache.rows[0] = planes;
-                          cache.rows[1] = planes + 4 * width;
-                          for (int y = range.begin(); y != range.end(); ++y)
-                              ResizeRowAvx2(local, columns, rows, x0, x1, cache, y);
-                      });
+    // Isolated: while it waits, this thread must not take up another frame's Resize, which
+    // would refill the tables above under the rows still reading them.
+    tbb::this_task_arena::isolate([&] {
+        tbb::parallel_for(tbb::blocked_range<int>(0, a.height, 16),
+                          [&](const tbb::blocked_range<int>& range) {
+                              const SSubEffectResizeArgs local = a; // see RunCpuRowsWith
+                              float* planes = CpuScratch<float, 24>(8 * width);
+                              SResizeRowCache cache;
+                              cache.rows[0] = planes;
+                              cache.rows[1] = planes + 4 * width;
+                              for (int y = range.begin(); y != range.end(); ++y)
+                                  ResizeRowAvx2(local, columns, rows, x0, x1, cache, y);
+                          });
+    });
     return true;
 }
 } // namespace
