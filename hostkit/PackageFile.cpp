@@ -1,4 +1,4 @@
-#include "PackageFile.h"
+#include "hostkit/PackageFile.h"
 
 #include <filesystem>
 #include <fstream>
@@ -6,7 +6,7 @@
 
 namespace fs = std::filesystem;
 
-namespace vmfx {
+namespace hostkit {
 bool ReadPackageFile(const std::string& path, std::vector<std::uint8_t>& bytes,
                      std::string& error) {
     std::error_code ec;
@@ -45,4 +45,4 @@ bool WritePackageFile(const std::string& path, const std::uint8_t* data, std::si
     }
     return true;
 }
-} // namespace vmfx
+} // namespace hostkit
