@@ -2,6 +2,7 @@
 // dragging with the mouse, the context menu for a mixed selection, and its keyboard table.
 #include "ui/RulerPainter.h"
 #include "ui/TimeLineDialog.h"
+#include "ui/TimelineArea.h"
 
 #include "UiEditTestSupport.h"
 #include "ui/KeySelection.h"
@@ -10,8 +11,10 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTest>
 
 #include <memory>
@@ -112,8 +115,7 @@ TEST_F(TimelineWidget, PaintsRowsKeysAndTheRulerMarker) {
     EXPECT_EQ(painter->Picture().pixelColor(X(20) + 10, 25), QColor(160, 170, 180));
     EXPECT_EQ(painter->Picture().pixelColor(X(20), 25), QColor(0, 0, 0));
     // For a person to look at: ruler above timeline.
-    QImage both(timeline.Picture().width(), 31 + timeline.Picture().height(),
-                QImage::Format_RGB32);
+    QImage both(timeline.Picture().width(), 31 + timeline.Picture().height(), QImage::Format_RGB32);
     QPainter p(&both);
     p.drawImage(0, 0, painter->Picture());
     p.drawImage(0, 31, timeline.Picture());
@@ -185,5 +187,66 @@ TEST_F(TimelineWidget, KeyboardTable) {
     ASSERT_EQ(Move().x.keys.size(), 1u);
     EXPECT_EQ(Move().x.keys[0].frame, 10);
     EXPECT_EQ(owner.commits.back(), 1);
+}
+} // namespace
+
+namespace {
+// The whole time side: ruler strip 621 pixels wide (a 601-pixel ruler), zoom bar, label.
+class TimeArea : public ::testing::Test, private WithApp {
+protected:
+    TimeArea() {
+        uitest::FillRecord(layers, {{1}});
+        AddKey(uitest::MoveOf(layers, 0, 0).x, 40, 1.0f);
+        strip.resize(621, 35);
+        timeline().resize(621, 200);
+        area.SetClip(600, 30000.0 / 1001.0, true);
+        area.SetCurrentFrame(300);
+    }
+    ui::CTimeLineDialog& timeline() { return *area.Timeline(); }
+
+    SLayerList layers;
+    FakeOwner owner;
+    QWidget parent;
+    QWidget strip;
+    QScrollBar zoom{Qt::Horizontal};
+    QLabel label;
+    ui::CTimelineArea area{&owner, &layers, &parent, &strip, &zoom, &label};
+};
+
+TEST_F(TimeArea, PositionLabelShowsDropFrameTimecode) {
+    area.SetCurrentFrame(1800);
+    EXPECT_EQ(label.text().toStdString(), "  Cur 00:01:00;02");
+    area.SetCurrentFrame(1799);
+    EXPECT_EQ(label.text().toStdString(), "  Cur 00:00:59;29");
+    EXPECT_FALSE(area.SetCurrentFrame(1799));
+}
+
+TEST_F(TimeArea, ZoomingInKeepsTheCurrentFrameUnderTheMarker) {
+    const int before = area.Ruler().MarkerX();
+    zoom.triggerAction(QAbstractSlider::SliderToMinimum);
+    EXPECT_EQ(area.Zoom(), 0);
+    EXPECT_FALSE(area.Ruler().Coarse());
+    EXPECT_EQ(area.Ruler().MarkerX(), before);
+    // The timeline's horizontal bar takes the zoom as its page and the share of the position.
+    EXPECT_EQ(timeline().HorizontalScroll(), 50);
+    zoom.triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(area.Zoom(), 16);
+}
+
+TEST_F(TimeArea, ClickAndScrubOnTheRuler) {
+    zoom.triggerAction(QAbstractSlider::SliderToMinimum);
+    const std::int32_t first = area.Ruler().FirstVisible();
+    ASSERT_TRUE(area.ClickAt(45));
+    EXPECT_EQ(area.CurrentFrame(), first + 2);
+    EXPECT_EQ(area.Ruler().FirstVisible(), first);
+    // Beyond the right end the view scrolls one step only at the sixth move.
+    std::int32_t count = 0;
+    for (; count < 6; ++count)
+        EXPECT_FALSE(area.ScrubAt(700, count));
+    const int scroll = timeline().HorizontalScroll();
+    EXPECT_TRUE(area.ScrubAt(700, count));
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(timeline().HorizontalScroll(), scroll + 1);
+    EXPECT_EQ(area.CurrentFrame(), area.Ruler().TimeScale().ToFrame(area.Ruler().LastVisible()));
 }
 } // namespace

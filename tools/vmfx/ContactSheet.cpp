@@ -1,6 +1,6 @@
 #include "ContactSheet.h"
 
-#include "AtomicFile.h"
+#include "hostkit/AtomicFile.h"
 
 #include "hostkit/Png.h"
 
@@ -88,7 +88,7 @@ bool ContactSheet::Write(const std::string& path, std::string& error) {
     hostkit::RgbaImage out(sheet_.width(), sheet_.height());
     for (std::int32_t y = 0; y < out.height; ++y)
         std::memcpy(out.Row(y), sheet_.constScanLine(y), std::size_t(out.width) * 4);
-    return WriteAtomically(
+    return hostkit::WriteAtomically(
         path,
         [&](const std::string& temporary, std::string& e) {
             if (hostkit::WritePng(temporary, out, e))

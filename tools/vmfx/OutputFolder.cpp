@@ -1,6 +1,6 @@
 #include "OutputFolder.h"
 
-#include "AtomicFile.h"
+#include "hostkit/AtomicFile.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -44,7 +44,7 @@ RenderOutputs ListRenderOutputs(const std::string& dir) {
             outputs.frames.push_back({number, entry.path().string()});
         else if (name == kContactSheetName)
             outputs.contactSheet = entry.path().string();
-        else if (IsAtomicTemporaryName(name))
+        else if (hostkit::IsAtomicTemporaryName(name))
             outputs.leftovers.push_back(entry.path().string());
     }
     return outputs;

@@ -1,7 +1,8 @@
 #include "PackageCommand.h"
 
-#include "PackageFile.h"
 #include "PresetLookup.h"
+
+#include "hostkit/PackageFile.h"
 
 #include "log/Log.h"
 #include "model/EffectCatalogue.h"
@@ -69,7 +70,7 @@ void PrintEffect(CEffect& effect, std::size_t index) {
 bool LoadRecord(const std::string& path, CVideoFilterParameter& record, std::size_t& size,
                 std::string& error) {
     std::vector<std::uint8_t> bytes;
-    if (!ReadPackageFile(path, bytes, error))
+    if (!hostkit::ReadPackageFile(path, bytes, error))
         return false;
     size = bytes.size();
     if (!record.Unpack(bytes.data(), bytes.size())) {
@@ -168,7 +169,8 @@ int RunPackageSave(const std::string& preset, const std::string& path, bool forc
         return 1;
     }
     const SPresetEntry* entry = GetPresetInfo(presetId);
-    if (!WritePackageFile(path, entry->data, static_cast<std::size_t>(entry->size), force, error)) {
+    if (!hostkit::WritePackageFile(path, entry->data, static_cast<std::size_t>(entry->size), force,
+                                   error)) {
         std::fprintf(stderr, "vmfx: %s\n", error.c_str());
         return 1;
     }
@@ -180,7 +182,7 @@ int RunPackageSave(const std::string& preset, const std::string& path, bool forc
 int RunPackageCheck(const std::string& path, bool verbose) {
     std::vector<std::uint8_t> bytes;
     std::string error;
-    if (!ReadPackageFile(path, bytes, error)) {
+    if (!hostkit::ReadPackageFile(path, bytes, error)) {
         std::fprintf(stderr, "vmfx: %s\n", error.c_str());
         return 1;
     }

@@ -1,8 +1,6 @@
-#include "AtomicFile.h"
 #include "ContactSheet.h"
 #include "InputSequence.h"
 #include "OutputFolder.h"
-#include "PackageFile.h"
 #include "PresetLookup.h"
 #include "Progress.h"
 #include "RenderOptions.h"
@@ -11,12 +9,16 @@
 
 #include "abi/HvxIdentifiers.h"
 #include "abi/IHvxPlugInVideoFilter.h"
+#include "hostkit/AtomicFile.h"
 #include "hostkit/FrameConvert.h"
 #include "hostkit/Package.h"
+#include "hostkit/PackageFile.h"
+#include "hostkit/PackageSource.h"
 #include "hostkit/PlugInLoader.h"
 #include "hostkit/Png.h"
 #include "hostkit/RenderCallScope.h"
 #include "hostkit/RenderInfo.h"
+#include "hostkit/RenderSettingsText.h"
 #include "hostkit/VideoFrame.h"
 #include "model/PresetTable.h"
 #include "model/VideoFilterParameter.h"
@@ -49,35 +51,12 @@ int ExitWith(const std::string& message) {
     return 1;
 }
 
-// Render flags carry the resolution divisor in bits 12 to 15.
-bool DivisorFlags(std::int32_t divisor, std::int32_t& flags) {
-    const std::int32_t codes[][2] = {{1, 0}, {2, 1}, {4, 2}, {8, 3}, {16, 4}};
-    for (const auto& [value, code] : codes)
-        if (value == divisor) {
-            flags = code << 12;
-            return true;
-        }
-    return false;
-}
-
-bool VideoTypeCode(const std::string& name, std::int32_t& code) {
-    if (name == "progressive")
-        code = kHvxProgressive;
-    else if (name == "interlaced-even")
-        code = kHvxInterlacedEvenFirst;
-    else if (name == "interlaced-odd")
-        code = kHvxInterlacedOddFirst;
-    else
-        return false;
-    return true;
-}
-
 // The package to hand to the plug-in, and a label for it. A package that does not read back
 // fails the render unless the user accepts the default record.
 bool LoadPackage(const RenderOptions& o, std::vector<std::uint8_t>& bytes, std::string& label) {
     std::string error;
     if (!o.packageFile.empty()) {
-        if (!ReadPackageFile(o.packageFile, bytes, error))
+        if (!hostkit::ReadPackageFile(o.packageFile, bytes, error))
             return Fail(error);
         label = o.packageFile;
         CVideoFilterParameter record;
@@ -97,16 +76,6 @@ bool LoadPackage(const RenderOptions& o, std::vector<std::uint8_t>& bytes, std::
     bytes.assign(entry->data, entry->data + entry->size);
     label = "preset " + std::to_string(id) + " \"" + PresetName(id) + "\"";
     return true;
-}
-
-// Safe Color lives in the record: read it, switch it on and pack it again.
-bool ApplySafeColor(std::vector<std::uint8_t>& bytes) {
-    CVideoFilterParameter record;
-    if (!record.Unpack(bytes.data(), bytes.size()))
-        return false;
-    record.safeColor = 1;
-    bytes.assign(record.GetPackedSize(), 0);
-    return record.Pack(bytes.data(), bytes.size());
 }
 
 std::int64_t LastKeyOf(const std::vector<std::uint8_t>& bytes) {
@@ -171,9 +140,9 @@ std::string Written(const std::string& dir, std::int64_t first, std::int64_t cou
 int RunRender(const RenderOptions& options) {
     RenderOptions o = options;
     std::int32_t flags = 0, videoType = 0;
-    if (!DivisorFlags(o.divisor, flags))
+    if (!hostkit::DivisorFlags(o.divisor, flags))
         return ExitWith("the resolution divisor must be 1, 2, 4, 8 or 16");
-    if (!VideoTypeCode(o.videoType, videoType))
+    if (!hostkit::VideoTypeCode(o.videoType, videoType))
         return ExitWith("video type must be progressive, interlaced-even or interlaced-odd");
     if (o.rateNumerator <= 0 || o.rateDenominator <= 0 || o.aspectNumerator <= 0 ||
         o.aspectDenominator <= 0)
@@ -185,7 +154,7 @@ int RunRender(const RenderOptions& options) {
     std::string packageLabel;
     if (!LoadPackage(o, packageBytes, packageLabel))
         return 1;
-    if (o.safeColor && !ApplySafeColor(packageBytes))
+    if (o.safeColor && !hostkit::ApplySafeColor(packageBytes))
         std::fprintf(stderr, "vmfx: the package is damaged; Safe Color cannot be applied\n");
 
     InputSequence input;
@@ -254,8 +223,7 @@ int RunRender(const RenderOptions& options) {
         (o.rateDenominator == 1 ? "" : "/" + std::to_string(o.rateDenominator));
     std::printf("Rendering %s on %s, frames %lld to %lld at %d x %d, %s fps, %s\n",
                 packageLabel.c_str(), input.Describe().c_str(), static_cast<long long>(first),
-                static_cast<long long>(last), o.width, o.height, rate.c_str(),
-                o.videoType.c_str());
+                static_cast<long long>(last), o.width, o.height, rate.c_str(), o.videoType.c_str());
     for (const std::string& note : range.notes)
         std::printf("Note: %s\n", note.c_str());
 
@@ -361,7 +329,7 @@ int RunRender(const RenderOptions& options) {
             std::string e;
             const bool written =
                 hostkit::FrameToRgba(slot->frame.Get(), hostkit::AlphaMode::Straight, out) &&
-                WriteAtomically(
+                hostkit::WriteAtomically(
                     path,
                     [&](const std::string& temporary, std::string& why) {
                         if (hostkit::WritePng(temporary, out, why))

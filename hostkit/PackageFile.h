@@ -1,11 +1,12 @@
 #pragma once
 // Package files on disk: the packed parameter record, as an editor stores it in a project.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace vmfx {
-// Largest package file vmfx reads; real packages are a few kilobytes.
+namespace hostkit {
+// Largest package file a host reads; real packages are a few kilobytes.
 inline constexpr std::uintmax_t kMaxPackageFileBytes = 64u << 20;
 
 // Reads the whole file; false with error set when it is missing, unreadable or too large.
@@ -13,4 +14,4 @@ bool ReadPackageFile(const std::string& path, std::vector<std::uint8_t>& bytes, 
 // Writes the bytes; refuses to replace an existing file unless force is set.
 bool WritePackageFile(const std::string& path, const std::uint8_t* data, std::size_t size,
                       bool force, std::string& error);
-} // namespace vmfx
+} // namespace hostkit

@@ -1,6 +1,6 @@
-#include "PackageFile.h"
+#include "hostkit/PackageFile.h"
 
-#include "AtomicFile.h"
+#include "hostkit/AtomicFile.h"
 
 #include <filesystem>
 #include <fstream>
@@ -8,7 +8,7 @@
 
 namespace fs = std::filesystem;
 
-namespace vmfx {
+namespace hostkit {
 bool ReadPackageFile(const std::string& path, std::vector<std::uint8_t>& bytes,
                      std::string& error) {
     std::error_code ec;
@@ -40,4 +40,4 @@ bool WritePackageFile(const std::string& path, const std::uint8_t* data, std::si
     }
     return WriteBytesAtomically(path, data, size, error);
 }
-} // namespace vmfx
+} // namespace hostkit

@@ -1,4 +1,4 @@
-#include "AtomicFile.h"
+#include "hostkit/AtomicFile.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -11,7 +11,7 @@
 
 namespace fs = std::filesystem;
 
-namespace vmfx {
+namespace hostkit {
 namespace {
 constexpr const char* kMarker = ".vmfx-partial-";
 
@@ -73,4 +73,4 @@ bool WriteBytesAtomically(const std::string& path, const void* data, std::size_t
         },
         error);
 }
-} // namespace vmfx
+} // namespace hostkit

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-namespace vmfx {
+namespace hostkit {
 // write(temporaryPath, error) fills the temporary file; on success it replaces path. The
 // temporary file is removed on any failure. A new file gets the usual permissions (0666 less
 // the umask).
@@ -17,4 +17,4 @@ bool WriteBytesAtomically(const std::string& path, const void* data, std::size_t
                           std::string& error);
 // True for the names WriteAtomically uses for its temporary files.
 bool IsAtomicTemporaryName(const std::string& fileName);
-} // namespace vmfx
+} // namespace hostkit
