@@ -153,6 +153,9 @@ private:
 };
 
 class SettingsWindowTest : public ::testing::Test {
+public:
+    static QWidget* EffectPanelAt(QWidget* window, int index) { return EffectPanel(window, index); }
+
 protected:
     void SetUp() override {
         if (!qApp)

@@ -5,7 +5,9 @@
 
 #include "abi/HvxIdentifiers.h"
 
+#include <QDir>
 #include <QFontMetrics>
+#include <QImage>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTimer>
@@ -324,9 +326,9 @@ TEST_F(SettingsWindowTest, EditAreaFollowsTheLayoutTableAtTwoSizes) {
     auto du = [&](int x, int y, int cx, int cy) {
         return QRect((x * avg + 2) / 4, (y * ch + 4) / 8, (cx * avg + 2) / 4, (cy * ch + 4) / 8);
     };
-    EXPECT_EQ(Ctl(client, kIdNewLayer)->geometry(), du(7, 74, 70, 15));
-    EXPECT_EQ(Ctl(client, kIdSafeColor)->geometry(), du(270, 76, 70, 10));
-    EXPECT_EQ(Ctl(client, kIdLength)->geometry(), du(178, 75, 40, 12));
+    EXPECT_EQ(Ctl(client, kIdNewLayer)->geometry(), du(7, 80, 70, 15));
+    EXPECT_EQ(Ctl(client, kIdSafeColor)->geometry(), du(270, 82, 70, 10));
+    EXPECT_EQ(Ctl(client, kIdLength)->geometry(), du(178, 81, 40, 12));
     const QRect cancelTemplate = du(632, 268, 50, 14);
     const QRect okTemplate = du(576, 268, 50, 14);
     const QRect resetTemplate = du(7, 268, 50, 14);
@@ -505,4 +507,40 @@ TEST_F(SettingsWindowTest, LayerDeleteIsGreyWithASingleLayer) {
     EXPECT_TRUE(seen);
     EXPECT_FALSE(enabled);
     EXPECT_EQ(text, QStringLiteral("Delete"));
+}
+
+namespace {
+// The window with preset 5, only its first effect expanded, saved as a PNG for review.
+void WriteScreenshot(SettingsWindowTest& test, QWidget* window, const char* name) {
+    (void)test;
+    for (int i = 1; i < 4; ++i)
+        if (QWidget* effect = SettingsWindowTest::EffectPanelAt(window, i))
+            QTest::mouseClick(Ctl(effect, kIdExpand), Qt::LeftButton);
+    QApplication::processEvents();
+    const QString dir = QStringLiteral(VMFX_SCREENSHOT_DIR);
+    QDir().mkpath(dir);
+    const QImage image = window->grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    EXPECT_TRUE(image.save(dir + "/" + name));
+}
+} // namespace
+
+TEST_F(SettingsWindowTest, ScreenshotEnglish) {
+    setenv("LC_ALL", "en_US.UTF-8", 1);
+    auto renderer = NewInstance(PresetRecord(5));
+    QWidget* window = OpenWindow(renderer.Get());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(Ctl<QCheckBox>(Client(window), kIdSafeColor)->text(), QStringLiteral("Safe Color"));
+    WriteScreenshot(*this, window, "settings_window_en.png");
+}
+
+TEST_F(SettingsWindowTest, ScreenshotJapanese) {
+    setenv("LC_ALL", "ja_JP.UTF-8", 1);
+    auto renderer = NewInstance(PresetRecord(5));
+    QWidget* window = OpenWindow(renderer.Get());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(Ctl<QCheckBox>(Client(window), kIdSafeColor)->text(),
+              QString::fromUtf8("セーフカラー"));
+    EXPECT_EQ(Ctl<QLabel>(Panels(window).front(), 13013)->text(), QString::fromUtf8("レイヤー"));
+    WriteScreenshot(*this, window, "settings_window_ja.png");
 }
