@@ -12,7 +12,9 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <atomic>
 #include <climits>
+#include <thread>
 
 using namespace uitest;
 
@@ -543,4 +545,62 @@ TEST_F(SettingsWindowTest, ScreenshotJapanese) {
               QString::fromUtf8("セーフカラー"));
     EXPECT_EQ(Ctl<QLabel>(Panels(window).front(), 13013)->text(), QString::fromUtf8("レイヤー"));
     WriteScreenshot(*this, window, "settings_window_ja.png");
+}
+
+// The editor applies the window's record on its user-interface thread while render threads
+// render the same instance: every frame must be the render of one whole record.
+TEST_F(SettingsWindowTest, ApplyingWhileRenderingNeverTearsTheRecord) {
+    constexpr int kWidth = 64, kHeight = 36, kFrame = 12;
+    const CVideoFilterParameter a = PresetRecord(5);
+    CVideoFilterParameter b = PresetRecord(5);
+    {
+        SParamMembers move;
+        b.layers[0].effects[0]->GetRows(move);
+        move[1].floatParam->value = 12.f;
+    }
+    const auto frameA = RenderFrame(NewInstance(a).Get(), kFrame, kWidth, kHeight);
+    const auto frameB = RenderFrame(NewInstance(b).Get(), kFrame, kWidth, kHeight);
+    ASSERT_NE(frameA, frameB);
+
+    auto renderer = NewInstance(a);
+    ASSERT_EQ(renderer->OpenDialog(0, 0, 0), S_OK);
+    QLineEdit* moveY = EditOf(ParameterPanel(LastWindow(), 0, QStringLiteral("Y(px)")));
+    ASSERT_NE(moveY, nullptr);
+
+    std::atomic<int> running{2};
+    std::atomic<int> torn{0};
+    std::atomic<int> rendered{0};
+    auto renderLoop = [&] {
+        auto info = hostkit::RenderInfo::Create(kWidth, kHeight);
+        hostkit::RenderJob job(renderer.Get(), info);
+        auto source = TestCard(kWidth, kHeight);
+        auto destination = hostkit::VideoFrame::Create(kWidth, kHeight);
+        if (job.Begin() == S_OK) {
+            for (int i = 0; i < 60; ++i) {
+                if (job.Render(source.Get(), destination.Get(), kFrame, {kFrame, 0}) != S_OK) {
+                    ++torn;
+                    continue;
+                }
+                const auto planes = Planes(destination.Get(), kWidth, kHeight);
+                if (planes != frameA && planes != frameB)
+                    ++torn;
+                ++rendered;
+            }
+            job.End();
+        }
+        --running;
+    };
+    std::thread first(renderLoop);
+    std::thread second(renderLoop);
+    int applied = 0;
+    while (running.load() > 0) {
+        moveY->setText(applied % 2 ? QStringLiteral("12.0") : QStringLiteral("0.0"));
+        EXPECT_EQ(renderer->ApplyParameters(), S_OK);
+        ++applied;
+    }
+    first.join();
+    second.join();
+    EXPECT_EQ(torn.load(), 0);
+    EXPECT_EQ(rendered.load(), 120);
+    EXPECT_GT(applied, 10);
 }
