@@ -273,6 +273,21 @@ TEST_F(Frei0rModuleAlone, FindsThePlugInNamedByTheEnvironment) {
     a.destruct(instance);
 }
 
+TEST_F(Frei0rModuleAlone, ALinkedAdapterLooksBesideItsRealFile) {
+    unsetenv("VANTOREL_MOTION_FX_HVP");
+    const fs::path link = copy_.parent_path() / "linked.so";
+    fs::create_symlink(AdapterPath(), link);
+    Adapter a(link);
+    ASSERT_TRUE(a.Complete());
+    f0r_instance_t instance = a.construct(64, 36);
+    a.SetText(instance, 0, "Shake");
+    const hostkit::RgbaImage in = ClipFrame(64, 36, 0);
+    testing::internal::CaptureStderr();
+    EXPECT_NE(a.Render(instance, 3 * kFrame, in).pixels, in.pixels);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    a.destruct(instance);
+}
+
 TEST_F(Frei0rModuleAlone, WithoutThePlugInFramesPassUnchanged) {
     unsetenv("VANTOREL_MOTION_FX_HVP");
     Adapter a(copy_);

@@ -6,7 +6,8 @@
 // A host calls one instance from one thread at a time, except MLT's strips (threads=0), whose
 // calls are serialised here. Each instance keeps its own render job, so the plug-in's caches
 // of earlier frames belong to it: MLT's one instance per render thread sees every other frame,
-// and those caches simply restart.
+// and those caches restart at each jump (effects drawing on earlier frames then differ from a
+// one-thread render).
 #include "AdapterParams.h"
 #include "FrameClock.h"
 
