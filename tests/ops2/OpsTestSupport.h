@@ -7,6 +7,7 @@
 #include "gpu/CudaContext.h"
 #include "gpu/GpuBlocks.h"
 #include "gpu/RenderResources.h"
+#include "gpu/Texture2D.h"
 #include "render/FrameParam.h"
 #include "render/SubEffectInterface.h"
 
