@@ -1,8 +1,8 @@
 #pragma once
 // Pieces every CPU benchmark of the image operations shares: a full-HD YUVA image and the
 // per-pass record of a progressive frame.
-#include "effect/PixelFormats.h"
-#include "render/FrameParam.h"
+#include "effect/common/FrameParam.h"
+#include "pixel/PixelFormats.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,10 +1,10 @@
 // The CPU path of the pipeline's border operations at 1920 x 1080: YUYV + A8 to YUVA, YUVA to
 // YUYV + A8 with and without the Safe Color cut, the layer blend (single-threaded, as the CPU
 // blend is) and the A13/A8 rows over a whole frame (scalar rule and the run-time vector path).
-#include "effect/AlphaBlend.h"
-#include "effect/AlphaRows.h"
-#include "effect/Image_YuvaCUDA.h"
-#include "effect/PixelFormats.h"
+#include "effect/blend/AlphaBlend.h"
+#include "effect/conversion/Image_YuvaCUDA.h"
+#include "pixel/AlphaRows.h"
+#include "pixel/PixelFormats.h"
 
 #include <benchmark/benchmark.h>
 #include <tbb/global_control.h>

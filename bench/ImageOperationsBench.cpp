@@ -1,14 +1,14 @@
 // The CPU path of Move, Opacity, the box blurs, 3D Rotate, Resize, After Image and Motion Blur
 // at 1920 x 1080 progressive, through each operation's RenderOneFrame as the chain calls it, with
 // the YUYV + A8 to YUVA conversion as the same run's reference.
-#include "effect/Image_YuvaCUDA.h"
-#include "effect/PixelFormats.h"
-#include "effect/SubEffect_BlurAverage.h"
-#include "effect/SubEffect_MotionBlur.h"
-#include "effect/SubEffect_Move.h"
-#include "effect/SubEffect_Opacity.h"
-#include "effect/SubEffect_Resize.h"
-#include "effect/SubEffect_Rotate.h"
+#include "effect/blur/SubEffect_BlurAverage.h"
+#include "effect/conversion/Image_YuvaCUDA.h"
+#include "effect/motionblur/SubEffect_MotionBlur.h"
+#include "effect/move/SubEffect_Move.h"
+#include "effect/opacity/SubEffect_Opacity.h"
+#include "effect/resize/SubEffect_Resize.h"
+#include "effect/rotate/SubEffect_Rotate.h"
+#include "pixel/PixelFormats.h"
 
 #include "BenchFrames.h"
 

@@ -1,14 +1,14 @@
 // The CPU path of Mask, Wave, Trail and Shine at 1920 x 1080 progressive on the built-in sample
 // title, at the effects' default parameters, through each operation's RenderOneFrame as the
 // chain calls it; the YUYV + A8 to YUVA conversion of the same title is the run's reference.
-#include "effect/AlphaRows.h"
-#include "effect/CpuFastPaths.h"
-#include "effect/Image_YuvaCUDA.h"
-#include "effect/SubEffect_Mask.h"
-#include "effect/SubEffect_ShiningText.h"
-#include "effect/SubEffect_Trail.h"
-#include "effect/SubEffect_Wave.h"
+#include "effect/common/CpuFastPaths.h"
+#include "effect/conversion/Image_YuvaCUDA.h"
+#include "effect/mask/SubEffect_Mask.h"
+#include "effect/shine/SubEffect_ShiningText.h"
+#include "effect/trail/SubEffect_Trail.h"
+#include "effect/wave/SubEffect_Wave.h"
 #include "hostkit/FrameConvert.h"
+#include "pixel/AlphaRows.h"
 #include "tools/vmfx/SampleTitle.h"
 
 #include "BenchFrames.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The editor's information about the clip the filter sits on: its frame rate and range.
-#include "host/abi/IHvxClipInfo.h"
+#include "abi/IHvxClipInfo.h"
 #include "hostkit/HostObject.h"
 #include "platform/ComPtr.h"
 

@@ -2,7 +2,7 @@
 // Common base of the host kit's editor objects: reference counting, QueryInterface for the
 // one interface the object stands for, and a process-wide count of live host objects so that
 // tests can see whether a plug-in released everything it was given.
-#include "host/abi/HvxIdentifiers.h"
+#include "abi/HvxIdentifiers.h"
 #include "platform/RefCount.h"
 #include "platform/Unknown.h"
 

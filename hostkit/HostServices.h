@@ -3,7 +3,7 @@
 // empty packages. The settings-window objects (parameter notification, clip, preview and
 // project information) and the plug-in registry are one per host and shared by every caller;
 // each render synchronisation object is new. Failures can be scripted per identifier.
-#include "host/abi/IHvxHostServices.h"
+#include "abi/IHvxHostServices.h"
 #include "hostkit/ClipInfo.h"
 #include "hostkit/HostObject.h"
 #include "hostkit/ParamNotify.h"

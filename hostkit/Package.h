@@ -1,6 +1,6 @@
 #pragma once
 // The editor's package: a heap buffer with its size, holding a filter instance's stored form.
-#include "host/abi/IHvxPackage.h"
+#include "abi/IHvxPackage.h"
 #include "hostkit/HostObject.h"
 #include "platform/ComPtr.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The editor's parameter notification object: records what the settings window tells the
 // editor, keeps the registered event callbacks and fires them when the editor's state moves.
-#include "host/abi/IHvxParamNotify.h"
+#include "abi/IHvxParamNotify.h"
 #include "hostkit/HostObject.h"
 #include "platform/ComPtr.h"
 

@@ -6,10 +6,10 @@
 // Release every instance (and every object the plug-in made) before unloading: the module's
 // code goes away with it. Unload keeps the module mapped when plug-in objects still hold the
 // host, and says so in Error().
-#include "host/abi/HvxExports.h"
-#include "host/abi/IHvxPackage.h"
-#include "host/abi/IHvxPlugInInfo.h"
-#include "host/abi/IHvxPlugInRenderer.h"
+#include "abi/HvxExports.h"
+#include "abi/IHvxPackage.h"
+#include "abi/IHvxPlugInInfo.h"
+#include "abi/IHvxPlugInRenderer.h"
 #include "hostkit/HostServices.h"
 #include "platform/ComPtr.h"
 #include "platform/DynamicLibrary.h"

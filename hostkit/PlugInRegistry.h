@@ -1,6 +1,6 @@
 #pragma once
 // The editor's list of registered plug-ins: keeps its own reference to every description object.
-#include "host/abi/IHvxPlugInRegistry.h"
+#include "abi/IHvxPlugInRegistry.h"
 #include "hostkit/HostObject.h"
 #include "platform/ComPtr.h"
 

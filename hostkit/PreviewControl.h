@@ -3,7 +3,7 @@
 // frame per call, for tests and timers) or Poll (frames due by the clock at the frame rate);
 // every change of position fires the position event through the ParamNotify it is linked to,
 // on the thread that moved it.
-#include "host/abi/IHvxPreviewControl.h"
+#include "abi/IHvxPreviewControl.h"
 #include "hostkit/HostObject.h"
 #include "hostkit/ParamNotify.h"
 #include "platform/ComPtr.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The editor's project information: the video format (frame rate) and drop-frame time code.
-#include "host/abi/IHvxProjectInfo.h"
+#include "abi/IHvxProjectInfo.h"
 #include "hostkit/HostObject.h"
 #include "platform/ComPtr.h"
 

@@ -2,7 +2,7 @@
 // The editor's description of one render job: frame size, pixel aspect, frame rate and video
 // type, all settable by the host. It also knows the synchronisation objects the plug-in set up
 // with it, so that the host can announce the render calls it makes for the job.
-#include "host/abi/IHvxRenderInfo.h"
+#include "abi/IHvxRenderInfo.h"
 #include "hostkit/HostObject.h"
 #include "platform/ComPtr.h"
 

@@ -1,6 +1,6 @@
 #include "hostkit/RenderJob.h"
 
-#include "host/abi/HvxIdentifiers.h"
+#include "abi/HvxIdentifiers.h"
 #include "hostkit/RenderCallScope.h"
 
 namespace hostkit {

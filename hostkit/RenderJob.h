@@ -2,7 +2,7 @@
 // One render job driven as the editor drives it: RenderBegin with the job's render
 // information, Render for each frame (from any number of threads, each call announced to the
 // job's synchronisation objects), RenderEnd.
-#include "host/abi/IHvxPlugInVideoFilter.h"
+#include "abi/IHvxPlugInVideoFilter.h"
 #include "hostkit/RenderInfo.h"
 #include "platform/ComPtr.h"
 

@@ -10,7 +10,7 @@
 // by the host through the job's RenderInfo (RenderCallScope); a Synchronise from a thread
 // that made no announced call returns at once. A hold limit guards against a plug-in that
 // never synchronises.
-#include "host/abi/IHvxRenderSync.h"
+#include "abi/IHvxRenderSync.h"
 #include "hostkit/HostObject.h"
 #include "platform/ComPtr.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // The project's video format as the editor hands it out: the project frame rate.
-#include "host/abi/IHvxProjectInfo.h"
+#include "abi/IHvxProjectInfo.h"
 #include "hostkit/HostObject.h"
 #include "platform/ComPtr.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // An editor frame that owns its memory: a packed YUYV 4:2:2 plane and an A13 alpha plane
 // (16-bit, 0..4096), each with its own row stride in bytes. The alpha plane may be absent.
-#include "host/abi/IHvxVideoFrame.h"
+#include "abi/IHvxVideoFrame.h"
 #include "hostkit/HostObject.h"
 #include "platform/ComPtr.h"
 

@@ -2,9 +2,9 @@
 // when the build has a GPU compiler, the compiled entry point from CUDA_Compile_ALL.cu.
 #include "effect/Kernels.h"
 
-#include "effect/AlphaBlend_Pixel.h"
-#include "effect/Image_YuvaCUDA_Pixel.h"
-#include "effect/KernelRunners.h"
+#include "effect/blend/AlphaBlend_Pixel.h"
+#include "effect/common/KernelRunners.h"
+#include "effect/conversion/Image_YuvaCUDA_Pixel.h"
 
 #if defined(VMFX_HAVE_CUDA)
 #define VMFX_KERNEL_INFO(info, kernel, K)                                                          \

@@ -1,8 +1,8 @@
 #pragma once
 // The image blocks of a render job: the field's YUYV and A8 pictures, the source converted to
 // YUVA (org), the shared pool of YUVA work buffers and the persistent (P) buffers.
-#include "effect/FieldView.h"
 #include "gpu/ImageBlock.h"
+#include "pixel/FieldView.h"
 
 #include <vector>
 

@@ -1,10 +1,10 @@
 #include "gpu/PinnedBlocks.h"
 
-#include "effect/AlphaRows.h"
+#include "abi/IHvxVideoFrame.h"
 #include "gpu/Device.h"
 #include "gpu/RenderResources.h"
-#include "host/abi/IHvxVideoFrame.h"
 #include "log/Log.h"
+#include "pixel/AlphaRows.h"
 
 #include <tbb/parallel_for.h>
 

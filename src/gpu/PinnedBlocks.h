@@ -1,7 +1,7 @@
 #pragma once
 // The page-locked transfer buffers of a render job (ordinary memory on the CPU path) and the row
 // transfers between them and the editor's frames.
-#include "effect/FieldView.h"
+#include "pixel/FieldView.h"
 
 #include <cstdint>
 

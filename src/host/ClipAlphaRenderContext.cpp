@@ -1,6 +1,6 @@
 #include "host/ClipAlphaRenderContext.h"
 
-#include "host/abi/HvxIdentifiers.h"
+#include "abi/HvxIdentifiers.h"
 
 #include <mutex>
 

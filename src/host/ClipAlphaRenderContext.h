@@ -1,10 +1,10 @@
 #pragma once
 // CClipAlphaRenderContext: one render job, from RenderBegin to RenderEnd. It holds the editor's
 // objects of the job and, through CRenderContextCore, the prepared layers and buffers.
-#include "host/abi/IHvxHostServices.h"
-#include "host/abi/IHvxPlugInRenderer.h"
-#include "host/abi/IHvxRenderInfo.h"
-#include "host/abi/IHvxRenderSync.h"
+#include "abi/IHvxHostServices.h"
+#include "abi/IHvxPlugInRenderer.h"
+#include "abi/IHvxRenderInfo.h"
+#include "abi/IHvxRenderSync.h"
 #include "platform/ComPtr.h"
 #include "platform/CriticalSection.h"
 #include "render/RenderContextCore.h"

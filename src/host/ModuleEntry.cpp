@@ -1,8 +1,8 @@
 // The module's two exports. Everything else in the library is hidden.
+#include "abi/HvxIdentifiers.h"
+#include "abi/IHvxPlugInRegistry.h"
 #include "host/AbiGuard.h"
 #include "host/VideoFilter.h"
-#include "host/abi/HvxIdentifiers.h"
-#include "host/abi/IHvxPlugInRegistry.h"
 
 namespace {
 // The GUI framework's application object: its initialisation succeeds with no further work;

@@ -1,10 +1,10 @@
 #include "host/VideoFilter.h"
 
+#include "abi/HvxIdentifiers.h"
 #include "gpu/CudaContext.h"
 #include "host/AbiGuard.h"
 #include "host/ClipAlphaRenderContext.h"
 #include "host/PlugInStrings.h"
-#include "host/abi/HvxIdentifiers.h"
 #include "log/Log.h"
 #include "platform/MessageBox.h"
 #include "platform/Resources.h"

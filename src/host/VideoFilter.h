@@ -1,10 +1,10 @@
 #pragma once
 // CVideoFilter: the registered description object (isInstance 0) and every filter instance
 // (isInstance 1) made by CreateInstance.
-#include "host/abi/IHvxHostServices.h"
-#include "host/abi/IHvxPlugInInfo.h"
-#include "host/abi/IHvxPlugInRenderer.h"
-#include "host/abi/IHvxPlugInVideoFilter.h"
+#include "abi/IHvxHostServices.h"
+#include "abi/IHvxPlugInInfo.h"
+#include "abi/IHvxPlugInRenderer.h"
+#include "abi/IHvxPlugInVideoFilter.h"
 #include "model/VideoFilterParameter.h"
 #include "platform/ComPtr.h"
 #include "platform/CriticalSection.h"

@@ -1,11 +1,11 @@
 #pragma once
 // The time at which a render pass evaluates parameters: the field that comes second in time
 // is evaluated half a frame later than the first.
-#include "effect/FieldView.h"
+#include "pixel/FieldView.h"
 
 #include <cstdint>
 
-// FieldMode is the pixel layer's (effect/FieldView.h); these are the model's names for it.
+// FieldMode is the pixel layer's (pixel/FieldView.h); these are the model's names for it.
 inline constexpr FieldMode kFieldFirst = kFieldModeFirst;
 inline constexpr FieldMode kFieldSecond = kFieldModeSecond;
 inline constexpr FieldMode kFieldProgressive = kFieldModeFrame;

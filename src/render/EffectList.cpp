@@ -1,8 +1,8 @@
 #include "render/EffectList.h"
 
+#include "effect/SubEffectFactory.h"
 #include "log/Log.h"
 #include "model/Layer.h"
-#include "render/SubEffectFactory.h"
 
 #include <algorithm>
 #include <climits>

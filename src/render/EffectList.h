@@ -1,8 +1,8 @@
 #pragma once
 // CEffectList: the image operations of one enabled layer, in the order of the layer's effects.
 // The list owns its operations.
-#include "render/FrameParam.h"
-#include "render/SubEffectInterface.h"
+#include "effect/SubEffectInterface.h"
+#include "effect/common/FrameParam.h"
 
 #include <cstddef>
 #include <deque>

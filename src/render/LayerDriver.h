@@ -2,13 +2,13 @@
 // The per-frame driver: decides which thread renders a render context's frame, prepares the
 // context, renders one pass per field (or one for a progressive frame) through the layers and
 // writes the result into the editor's destination frame, on the GPU or on the CPU.
-#include "effect/FieldView.h"
+#include "abi/IHvxPlugInVideoFilter.h"
+#include "abi/IHvxVideoFrame.h"
+#include "effect/common/FrameParam.h"
 #include "gpu/FieldEvents.h"
 #include "gpu/RenderResources.h"
-#include "host/abi/IHvxPlugInVideoFilter.h"
-#include "host/abi/IHvxVideoFrame.h"
+#include "pixel/FieldView.h"
 #include "platform/CriticalSection.h"
-#include "render/FrameParam.h"
 #include "render/LayerList.h"
 #include "render/OrgImgCache.h"
 #include "render/RenderContextCore.h"

@@ -1,6 +1,6 @@
 #include "render/OrgImgCache.h"
 
-#include "host/abi/IHvxVideoFrame.h"
+#include "abi/IHvxVideoFrame.h"
 #include "log/Log.h"
 
 #include <tbb/blocked_range.h>

@@ -1,7 +1,6 @@
 #include "render/PipelineSteps.h"
 
-#include "effect/AlphaBlend.h"
-#include "effect/YuvaBlockConversions.h"
+#include "effect/conversion/YuvaBlockConversions.h"
 #include "gpu/RenderResources.h"
 
 bool StartConvFrom(CRenderResources& resources, const FrameGeometry& geometry, int fieldMode,
@@ -14,8 +13,4 @@ bool StartConvTo(CRenderResources& resources, const SImageBlock& final,
                  const FrameGeometry& geometry, int fieldMode, int safeColor, bool cpu) {
     return StartConvTo(resources.blocks.yuyv, resources.blocks.a8, final, geometry, fieldMode,
                        safeColor, cpu);
-}
-
-bool BlendLayer(SImageBlock& dst, SImageBlock& upper, SImageBlock& lower, int fieldMode, bool cpu) {
-    return CAlphaBlend_AlphaBlend_NoRestrict(dst, upper, lower, fieldMode, cpu);
 }

@@ -1,9 +1,8 @@
 #pragma once
 // The whole-image steps at the borders of a layer chain, as the render engine calls them: the
-// field's YUYV and A8 blocks into the org buffer, the final buffer back into the field's blocks,
-// and the blend of one layer over the layers below.
-#include "effect/FieldView.h"
+// field's YUYV and A8 blocks into the org buffer, the final buffer back into the field's blocks.
 #include "gpu/ImageBlock.h"
+#include "pixel/FieldView.h"
 
 class CRenderResources;
 
@@ -13,5 +12,3 @@ bool StartConvFrom(CRenderResources& resources, const FrameGeometry& geometry, i
 // Final YUVA buffer -> device YUYV and A8 of the field, with the Safe Color cut.
 bool StartConvTo(CRenderResources& resources, const SImageBlock& final,
                  const FrameGeometry& geometry, int fieldMode, int safeColor, bool cpu);
-// upper over lower into dst on the pass's field view.
-bool BlendLayer(SImageBlock& dst, SImageBlock& upper, SImageBlock& lower, int fieldMode, bool cpu);

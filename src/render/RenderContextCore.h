@@ -3,9 +3,9 @@
 // layer list, its buffers and source cache, the record they were built from, and the flag that
 // lets one thread at a time render with the context. The host binding adds the editor's objects
 // (CClipAlphaRenderContext).
+#include "abi/IHvxRenderInfo.h"
+#include "abi/IHvxRenderSync.h"
 #include "gpu/RenderResources.h"
-#include "host/abi/IHvxRenderInfo.h"
-#include "host/abi/IHvxRenderSync.h"
 #include "model/VideoFilterParameter.h"
 #include "platform/CriticalSection.h"
 #include "render/LayerList.h"

@@ -1,16 +1,16 @@
 // The CPU fast paths against the generic row loops of the same per-pixel routines: random
 // images of odd sizes, every FieldMode, parameters from the common case to the hostile ones.
 // The bytes must be identical, not merely close.
-#include "effect/BlurPasses.h"
-#include "effect/CpuFastPath.h"
-#include "effect/CpuYuvaAvx2.h"
-#include "effect/Image_YuvaCUDA.h"
-#include "effect/PixelFormats.h"
-#include "effect/RotateHomography.h"
-#include "effect/SubEffectPixel.h"
-#include "effect/SubEffect_MotionBlur.h"
-#include "effect/SubEffect_Move.h"
-#include "effect/SubEffect_Rotate.h"
+#include "effect/blur/BlurPasses.h"
+#include "effect/common/CpuFastPath.h"
+#include "effect/common/CpuYuvaAvx2.h"
+#include "effect/common/SubEffectPixel.h"
+#include "effect/conversion/Image_YuvaCUDA.h"
+#include "effect/motionblur/SubEffect_MotionBlur.h"
+#include "effect/move/SubEffect_Move.h"
+#include "effect/rotate/RotateHomography.h"
+#include "effect/rotate/SubEffect_Rotate.h"
+#include "pixel/PixelFormats.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // Color cut, the blend identities and aliasing, and the A13/A8 rows.
 #include "tests/gpu/GpuTestSupport.h"
 
-#include "effect/AlphaBlend.h"
-#include "effect/AlphaRows.h"
-#include "effect/Image_YuvaCUDA.h"
-#include "effect/PixelFormats.h"
+#include "effect/blend/AlphaBlend.h"
+#include "effect/conversion/Image_YuvaCUDA.h"
+#include "pixel/AlphaRows.h"
+#include "pixel/PixelFormats.h"
 
 #include <cstring>
 #include <random>

@@ -2,11 +2,11 @@
 // images of odd sizes, every FieldMode, at most one step apart per byte.
 #include "tests/gpu/GpuTestSupport.h"
 
-#include "effect/AlphaBlend.h"
-#include "effect/Image_YuvaCUDA.h"
-#include "effect/PixelFormats.h"
+#include "effect/blend/AlphaBlend.h"
+#include "effect/conversion/Image_YuvaCUDA.h"
 #include "gpu/CudaContext.h"
 #include "gpu/GpuBlocks.h"
+#include "pixel/PixelFormats.h"
 
 #include <cstring>
 #include <random>

@@ -1,9 +1,9 @@
 #pragma once
 // Shared by the device-layer and image-operation tests: a per-process log folder, an editor
 // frame in memory and the software device put in place through the seam.
+#include "abi/IHvxVideoFrame.h"
 #include "gpu/Device.h"
 #include "gpu/SimDevice.h"
-#include "host/abi/IHvxVideoFrame.h"
 
 #include "tests/support/LogFolder.h"
 

@@ -2,10 +2,10 @@
 // the full grid, texture fetches by the hardware's rules, named textures and fault injection.
 #include "GpuTestSupport.h"
 
-#include "effect/CpuTextures.h"
-#include "effect/KernelThread.h"
 #include "effect/Kernels.h"
-#include "effect/SimTextures.h"
+#include "effect/common/CpuTextures.h"
+#include "effect/common/KernelThread.h"
+#include "effect/common/SimTextures.h"
 #include "gpu/KernelInfo.h"
 #include "gpu/SimTexture.h"
 #include "gpu/Texture2D.h"

@@ -2,7 +2,7 @@
 // events that order the three streams; both paths.
 #include "GpuTestSupport.h"
 
-#include "effect/YuvaBlockConversions.h"
+#include "effect/conversion/YuvaBlockConversions.h"
 #include "gpu/BufferPlan.h"
 #include "gpu/CudaContext.h"
 #include "gpu/FieldEvents.h"

@@ -1,15 +1,15 @@
 // Every operation of the editor interfaces sits in the vtable slot the editor calls.
-#include "host/abi/HvxIdentifiers.h"
-#include "host/abi/IHvxClipInfo.h"
-#include "host/abi/IHvxHostServices.h"
-#include "host/abi/IHvxParamNotify.h"
-#include "host/abi/IHvxPlugInInfo.h"
-#include "host/abi/IHvxPlugInRegistry.h"
-#include "host/abi/IHvxPlugInRenderer.h"
-#include "host/abi/IHvxPlugInVideoFilter.h"
-#include "host/abi/IHvxPreviewControl.h"
-#include "host/abi/IHvxProjectInfo.h"
-#include "host/abi/IHvxRenderSync.h"
+#include "abi/HvxIdentifiers.h"
+#include "abi/IHvxClipInfo.h"
+#include "abi/IHvxHostServices.h"
+#include "abi/IHvxParamNotify.h"
+#include "abi/IHvxPlugInInfo.h"
+#include "abi/IHvxPlugInRegistry.h"
+#include "abi/IHvxPlugInRenderer.h"
+#include "abi/IHvxPlugInVideoFilter.h"
+#include "abi/IHvxPreviewControl.h"
+#include "abi/IHvxProjectInfo.h"
+#include "abi/IHvxRenderSync.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -84,23 +85,122 @@ TEST(FrameConvert, PrimariesAndPairChroma) {
     EXPECT_EQ(e[3], 179);
 }
 
-TEST(FrameConvert, PremultipliedPicturesAreStoredStraight) {
-    RgbaImage premultiplied(2, 1);
-    const std::uint8_t halfWhite[4] = {128, 128, 128, 128};
-    const std::uint8_t clear[4] = {0, 0, 0, 0};
-    std::copy(halfWhite, halfWhite + 4, premultiplied.Pixel(0, 0));
-    std::copy(clear, clear + 4, premultiplied.Pixel(1, 0));
-    ComPtr<VideoFrame> frame = FrameFromRgba(premultiplied, AlphaMode::Premultiplied);
-    ASSERT_TRUE(frame);
-    EXPECT_EQ(frame->YuyvRow(0)[0], 235); // white once unpremultiplied
-    EXPECT_EQ(frame->YuyvRow(0)[2], 16);
-
-    RgbaImage back;
-    ASSERT_TRUE(FrameToRgba(frame.Get(), AlphaMode::Premultiplied, back));
-    for (int c = 0; c < 4; ++c) {
-        EXPECT_NEAR(back.Pixel(0, 0)[c], halfWhite[c], 1) << c;
-        EXPECT_EQ(back.Pixel(1, 0)[c], 0) << c;
+// The frame holds colour premultiplied around (16, 128, 128): half-transparent white is luma
+// 16 + 219 * 128 / 255 = 125.9, whether the picture says so straight or premultiplied, and a
+// transparent pixel is video black with neutral chroma.
+TEST(FrameConvert, FramesHoldPremultipliedColour) {
+    struct Case {
+        AlphaMode mode;
+        std::uint8_t pixel[4];
+        std::uint8_t y, u, v; // a pair of two such pixels
+    } cases[] = {
+        {AlphaMode::Straight, {255, 255, 255, 128}, 126, 128, 128},
+        {AlphaMode::Premultiplied, {128, 128, 128, 128}, 126, 128, 128},
+        {AlphaMode::Straight, {255, 255, 255, 0}, 16, 128, 128},
+        {AlphaMode::Straight, {90, 200, 10, 0}, 16, 128, 128},
+        // Opaque red is (63, 102, 240); at a = 64 / 255: 16 + 46.6 * a, 128 - 25.7 * a,
+        // 128 + 112 * a.
+        {AlphaMode::Straight, {255, 0, 0, 255}, 63, 102, 240},
+        {AlphaMode::Straight, {255, 0, 0, 64}, 28, 122, 156},
+        {AlphaMode::Premultiplied, {64, 0, 0, 64}, 28, 122, 156},
+        // Premultiplied colour above its alpha is cut to the alpha.
+        {AlphaMode::Premultiplied, {255, 0, 0, 64}, 28, 122, 156},
+    };
+    for (const Case& c : cases) {
+        RgbaImage image(2, 1);
+        std::copy(c.pixel, c.pixel + 4, image.Pixel(0, 0));
+        std::copy(c.pixel, c.pixel + 4, image.Pixel(1, 0));
+        ComPtr<VideoFrame> frame = FrameFromRgba(image, c.mode);
+        ASSERT_TRUE(frame);
+        const std::uint8_t* e = frame->YuyvRow(0);
+        EXPECT_EQ(e[0], c.y) << int(c.pixel[0]) << "," << int(c.pixel[3]);
+        EXPECT_EQ(e[2], c.y) << int(c.pixel[0]) << "," << int(c.pixel[3]);
+        EXPECT_EQ(e[1], c.u) << int(c.pixel[0]) << "," << int(c.pixel[3]);
+        EXPECT_EQ(e[3], c.v) << int(c.pixel[0]) << "," << int(c.pixel[3]);
     }
+}
+
+// The pair's chroma is the mean of the two premultiplied chroma values: opaque red beside a
+// transparent pixel gives Cr 128 + 112 / 2, not red's 240.
+TEST(FrameConvert, PairChromaIsMeanOfPremultipliedChroma) {
+    RgbaImage image(2, 1);
+    const std::uint8_t red[4] = {255, 0, 0, 255};
+    const std::uint8_t clear[4] = {0, 255, 0, 0};
+    std::copy(red, red + 4, image.Pixel(0, 0));
+    std::copy(clear, clear + 4, image.Pixel(1, 0));
+    ComPtr<VideoFrame> frame = FrameFromRgba(image, AlphaMode::Straight);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->YuyvRow(0)[1], 115); // 128 - 25.7 / 2
+    EXPECT_EQ(frame->YuyvRow(0)[3], 184);
+    EXPECT_EQ(frame->YuyvRow(0)[2], 16);
+}
+
+// Straight colours come back from the frame at every alpha. The frame keeps whole steps of
+// premultiplied Y', U', V': half a step of each is up to 1.64 steps of premultiplied red, green
+// or blue (the largest matrix row, blue: 1.164 / 2 + 2.112 / 2), which dividing by a = A / 255
+// widens as alpha falls, plus the last rounding. Transparent pixels read as 0, 0, 0, 0 and
+// premultiplied pictures come back premultiplied.
+TEST(FrameConvert, ColoursRoundTripAtEveryAlpha) {
+    const std::uint8_t colours[][3] = {{255, 255, 255}, {255, 128, 0}, {0, 0, 0},
+                                       {30, 200, 90},   {0, 0, 255},   {128, 128, 128}};
+    for (const auto& colour : colours)
+        for (int a = 0; a < 256; ++a) {
+            RgbaImage image(2, 1);
+            for (int x = 0; x < 2; ++x) {
+                std::copy(colour, colour + 3, image.Pixel(x, 0));
+                image.Pixel(x, 0)[3] = static_cast<std::uint8_t>(a);
+            }
+            ComPtr<VideoFrame> frame = FrameFromRgba(image, AlphaMode::Straight);
+            ASSERT_TRUE(frame);
+            RgbaImage straight, premultiplied;
+            ASSERT_TRUE(FrameToRgba(frame.Get(), AlphaMode::Straight, straight));
+            ASSERT_TRUE(FrameToRgba(frame.Get(), AlphaMode::Premultiplied, premultiplied));
+            const double bound = 1.65 * 255 / std::max(a, 1) + 0.5;
+            for (int c = 0; c < 3; ++c) {
+                if (a == 0) {
+                    EXPECT_EQ(straight.Pixel(1, 0)[c], 0);
+                    continue;
+                }
+                EXPECT_LE(std::abs(straight.Pixel(1, 0)[c] - colour[c]), bound)
+                    << "colour " << int(colour[0]) << "," << int(colour[1]) << "," << int(colour[2])
+                    << " alpha " << a << " channel " << c;
+                const double expected = colour[c] * a / 255.0;
+                EXPECT_LE(std::abs(premultiplied.Pixel(1, 0)[c] - expected), 2.15)
+                    << "alpha " << a << " channel " << c;
+                EXPECT_LE(premultiplied.Pixel(1, 0)[c], a);
+            }
+            EXPECT_EQ(straight.Pixel(1, 0)[3], a);
+        }
+}
+
+// The integer rules against the BT.709 formulas in doubles, on pixels of every kind.
+TEST(FrameConvert, IntegerRulesFollowTheFormulas) {
+    const double kr = 0.2126, kb = 0.0722, kg = 1 - kr - kb;
+    std::srand(7);
+    int exact = 0, total = 0;
+    for (int i = 0; i < 20000; ++i) {
+        std::uint8_t p[8];
+        for (std::uint8_t& byte : p)
+            byte = static_cast<std::uint8_t>(std::rand());
+        std::uint8_t e[4];
+        RgbaRowToFrameRowReference(p, 2, AlphaMode::Straight, e, nullptr);
+        double y[2], u[2], v[2];
+        for (int k = 0; k < 2; ++k) {
+            const double a = p[k * 4 + 3] / 255.0;
+            const double r = p[k * 4], g = p[k * 4 + 1], b = p[k * 4 + 2];
+            const double l = kr * r + kg * g + kb * b;
+            y[k] = 16 + l * 219 / 255 * a;
+            u[k] = 128 + (b - l) / (2 * (1 - kb)) * 224 / 255 * a;
+            v[k] = 128 + (r - l) / (2 * (1 - kr)) * 224 / 255 * a;
+        }
+        const double want[4] = {y[0], (u[0] + u[1]) / 2, y[1], (v[0] + v[1]) / 2};
+        for (int c = 0; c < 4; ++c) {
+            ASSERT_LE(std::abs(e[c] - want[c]), 0.51) << i << " byte " << c;
+            exact += e[c] == static_cast<int>(want[c] + 0.5);
+            ++total;
+        }
+    }
+    EXPECT_GT(exact, total * 999 / 1000);
 }
 
 TEST(FrameConvert, PaddedStridesOddWidthAndMissingAlpha) {
@@ -120,11 +220,16 @@ TEST(FrameConvert, PaddedStridesOddWidthAndMissingAlpha) {
     EXPECT_EQ(frame->AlphaRow(1)[3], 0);
     EXPECT_EQ(frame->AlphaRow(1)[2], 4096);
 
+    // Without an alpha plane the frame holds the picture over black, and reads as opaque.
     ComPtr<VideoFrame> noAlpha = VideoFrame::Create(3, 2, false);
+    image.Pixel(0, 0)[3] = 0;
     ASSERT_TRUE(RgbaToFrame(image, AlphaMode::Straight, noAlpha.Get()));
     RgbaImage back;
     ASSERT_TRUE(FrameToRgba(noAlpha.Get(), AlphaMode::Straight, back));
     EXPECT_EQ(back.Pixel(2, 1)[3], 255);
+    EXPECT_EQ(noAlpha->YuyvRow(0)[0], 16);
+    for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(back.Pixel(0, 0)[c], c == 3 ? 255 : 0) << c;
 
     // A picture of another size is refused.
     EXPECT_FALSE(RgbaToFrame(RgbaImage(4, 2), AlphaMode::Straight, frame.Get()));

@@ -1,5 +1,5 @@
 // The host kit's editor objects: what the plug-in may rely on, and the failures tests script.
-#include "host/abi/HvxIdentifiers.h"
+#include "abi/HvxIdentifiers.h"
 #include "hostkit/HostServices.h"
 #include "hostkit/Package.h"
 #include "hostkit/RenderInfo.h"

@@ -1,7 +1,7 @@
 // The filter class itself, for the cases the module's entry points cannot reach: a description
 // object that was never given a host, and allocations made to fail inside an operation.
+#include "abi/HvxIdentifiers.h"
 #include "host/VideoFilter.h"
-#include "host/abi/HvxIdentifiers.h"
 #include "hostkit/HostServices.h"
 #include "tests/support/LogFolder.h"
 

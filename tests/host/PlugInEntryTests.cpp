@@ -1,7 +1,7 @@
 // The module's entry points and its description object, driven through the built .hvp as the
 // editor drives it.
-#include "host/abi/HvxIdentifiers.h"
-#include "host/abi/IHvxPlugInVideoFilter.h"
+#include "abi/HvxIdentifiers.h"
+#include "abi/IHvxPlugInVideoFilter.h"
 #include "hostkit/HostObject.h"
 #include "hostkit/PlugInLoader.h"
 

@@ -1,6 +1,6 @@
 // A render job brackets every Render call so that the job's synchronisation object holds the
 // threads that do not render. The filter here arbitrates as the plug-in's layer driver does.
-#include "host/abi/HvxIdentifiers.h"
+#include "abi/HvxIdentifiers.h"
 #include "hostkit/HostServices.h"
 #include "hostkit/RenderJob.h"
 

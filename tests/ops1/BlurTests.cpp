@@ -2,8 +2,8 @@
 // derivation, and radii far beyond what the panels allow.
 #include "tests/ops1/Ops1TestSupport.h"
 
-#include "effect/SubEffect_BlurAverage.h"
-#include "effect/SubEffect_BlurAverage_Float1.h"
+#include "effect/blur/SubEffect_BlurAverage.h"
+#include "effect/blur/SubEffect_BlurAverage_Float1.h"
 #include "model/EffectMove.h"
 
 #include <array>

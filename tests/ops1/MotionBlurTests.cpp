@@ -2,7 +2,7 @@
 // trails per field, both blend modes, the persistent buffer claim and the cache state.
 #include "tests/ops1/Ops1TestSupport.h"
 
-#include "effect/SubEffect_MotionBlur.h"
+#include "effect/motionblur/SubEffect_MotionBlur.h"
 #include "model/EffectMove.h"
 
 using namespace ops1test;

@@ -2,8 +2,8 @@
 // untrusted values.
 #include "tests/ops1/Ops1TestSupport.h"
 
-#include "effect/SubEffect_Move.h"
-#include "effect/SubEffect_Opacity.h"
+#include "effect/move/SubEffect_Move.h"
+#include "effect/opacity/SubEffect_Opacity.h"
 #include "model/EffectBlurAverage.h"
 
 #include <cmath>

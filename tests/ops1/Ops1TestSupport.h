@@ -4,12 +4,12 @@
 // content, the pass record, and device twins on the software GPU.
 #include "tests/gpu/GpuTestSupport.h"
 
-#include "effect/FieldView.h"
-#include "effect/PixelFormats.h"
+#include "effect/common/FrameParam.h"
 #include "gpu/CudaContext.h"
 #include "gpu/GpuBlocks.h"
 #include "gpu/ImageBlock.h"
-#include "render/FrameParam.h"
+#include "pixel/FieldView.h"
+#include "pixel/PixelFormats.h"
 
 #include <gtest/gtest.h>
 

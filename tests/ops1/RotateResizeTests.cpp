@@ -2,8 +2,8 @@
 // borders of a shrunk image, and untrusted values.
 #include "tests/ops1/Ops1TestSupport.h"
 
-#include "effect/SubEffect_Resize.h"
-#include "effect/SubEffect_Rotate.h"
+#include "effect/resize/SubEffect_Resize.h"
+#include "effect/rotate/SubEffect_Rotate.h"
 #include "model/EffectMove.h"
 
 #include <limits>

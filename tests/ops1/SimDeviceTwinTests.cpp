@@ -2,13 +2,13 @@
 // odd sizes, every FieldMode, at most one step apart per byte; and the GPU path's failures.
 #include "tests/ops1/Ops1TestSupport.h"
 
-#include "effect/SubEffect_BlurAverage.h"
-#include "effect/SubEffect_BlurAverage_Float1.h"
-#include "effect/SubEffect_MotionBlur.h"
-#include "effect/SubEffect_Move.h"
-#include "effect/SubEffect_Opacity.h"
-#include "effect/SubEffect_Resize.h"
-#include "effect/SubEffect_Rotate.h"
+#include "effect/blur/SubEffect_BlurAverage.h"
+#include "effect/blur/SubEffect_BlurAverage_Float1.h"
+#include "effect/motionblur/SubEffect_MotionBlur.h"
+#include "effect/move/SubEffect_Move.h"
+#include "effect/opacity/SubEffect_Opacity.h"
+#include "effect/resize/SubEffect_Resize.h"
+#include "effect/rotate/SubEffect_Rotate.h"
 
 #include <functional>
 

@@ -3,11 +3,11 @@
 // take the shortcuts and settings that leave them.
 #include "OpsTestSupport.h"
 
-#include "effect/CpuFastPaths.h"
-#include "effect/SubEffect_Mask.h"
-#include "effect/SubEffect_ShiningText.h"
-#include "effect/SubEffect_Trail.h"
-#include "effect/SubEffect_Wave.h"
+#include "effect/common/CpuFastPaths.h"
+#include "effect/mask/SubEffect_Mask.h"
+#include "effect/shine/SubEffect_ShiningText.h"
+#include "effect/trail/SubEffect_Trail.h"
+#include "effect/wave/SubEffect_Wave.h"
 
 #include <cmath>
 #include <functional>

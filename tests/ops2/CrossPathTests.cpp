@@ -3,10 +3,10 @@
 // same frame identically twice on the device.
 #include "OpsTestSupport.h"
 
-#include "effect/SubEffect_Mask.h"
-#include "effect/SubEffect_ShiningText.h"
-#include "effect/SubEffect_Trail.h"
-#include "effect/SubEffect_Wave.h"
+#include "effect/mask/SubEffect_Mask.h"
+#include "effect/shine/SubEffect_ShiningText.h"
+#include "effect/trail/SubEffect_Trail.h"
+#include "effect/wave/SubEffect_Wave.h"
 
 #include <functional>
 #include <memory>

@@ -3,8 +3,8 @@
 // failure messages of the GPU path (on the software device).
 #include "OpsTestSupport.h"
 
-#include "effect/SubEffect_Mask.h"
-#include "effect/SubEffect_Wave.h"
+#include "effect/mask/SubEffect_Mask.h"
+#include "effect/wave/SubEffect_Wave.h"
 #include "model/EffectMove.h"
 
 #include <chrono>

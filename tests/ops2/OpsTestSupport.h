@@ -3,13 +3,13 @@
 // content, and one operation run on the CPU path or on the software device with its work images.
 #include "tests/gpu/GpuTestSupport.h"
 
-#include "effect/PixelFormats.h"
+#include "effect/SubEffectInterface.h"
+#include "effect/common/FrameParam.h"
 #include "gpu/CudaContext.h"
 #include "gpu/GpuBlocks.h"
 #include "gpu/RenderResources.h"
 #include "gpu/Texture2D.h"
-#include "render/FrameParam.h"
-#include "render/SubEffectInterface.h"
+#include "pixel/PixelFormats.h"
 
 #include <cstring>
 #include <functional>

@@ -7,11 +7,11 @@
 // VMFX_UPDATE_PRESET_REFERENCES=1 writes the CPU path's frames as the new references.
 #include "tests/render/RenderTestSupport.h"
 
-#include "effect/AlphaRows.h"
 #include "hostkit/FrameConvert.h"
 #include "hostkit/Png.h"
 #include "model/PresetTable.h"
 #include "model/Presets.h"
+#include "pixel/AlphaRows.h"
 
 #include <cmath>
 

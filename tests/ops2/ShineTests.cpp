@@ -3,7 +3,7 @@
 // inputs, casts and the failure messages.
 #include "OpsTestSupport.h"
 
-#include "effect/SubEffect_ShiningText.h"
+#include "effect/shine/SubEffect_ShiningText.h"
 #include "model/EffectMask.h"
 
 #include <chrono>

@@ -2,7 +2,7 @@
 // that leave only the source, repeatability, undefined inputs, casts and failure messages.
 #include "OpsTestSupport.h"
 
-#include "effect/SubEffect_Trail.h"
+#include "effect/trail/SubEffect_Trail.h"
 #include "model/EffectMask.h"
 
 #include <cmath>

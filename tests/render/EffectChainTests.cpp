@@ -1,6 +1,7 @@
 // The effect chain in process: operation factory, buffer plan and the buffer choice of a step.
 #include "RenderTestSupport.h"
 
+#include "effect/SubEffectFactory.h"
 #include "gpu/CudaContext.h"
 #include "gpu/RenderResources.h"
 #include "model/Effect.h"
@@ -8,7 +9,6 @@
 #include "render/EffectList.h"
 #include "render/LayerDriver.h"
 #include "render/LayerList.h"
-#include "render/SubEffectFactory.h"
 
 namespace rendertest {
 namespace {

@@ -1,7 +1,7 @@
 // The source cache and the motion-blur cache state.
 #include "RenderTestSupport.h"
 
-#include "render/MotionBlurCacheState.h"
+#include "effect/motionblur/MotionBlurCacheState.h"
 #include "render/OrgImgCache.h"
 
 namespace rendertest {

@@ -1,7 +1,7 @@
 // Whole frames through the real plug-in module on this machine's CPU path (no GPU driver here).
 #include "RenderTestSupport.h"
 
-#include "host/abi/HvxIdentifiers.h"
+#include "abi/HvxIdentifiers.h"
 
 #include <cstring>
 

@@ -1,12 +1,12 @@
 #include "TestOperations.h"
 
-#include "effect/FieldView.h"
+#include "effect/SubEffectFactory.h"
 #include "gpu/CudaContext.h"
 #include "gpu/Device.h"
 #include "gpu/KernelInfo.h"
 #include "gpu/RenderResources.h"
 #include "model/Effect.h"
-#include "render/SubEffectFactory.h"
+#include "pixel/FieldView.h"
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>

@@ -2,7 +2,7 @@
 // Image operations of the tests' own, registered for effect identifiers whose real operations
 // may not exist yet. Each runs a simple per-pixel rule as a kernel on the software device or as a
 // row loop on the CPU, through the same routine, so GPU and CPU renders must agree exactly.
-#include "render/SubEffectInterface.h"
+#include "effect/SubEffectInterface.h"
 
 #include <atomic>
 #include <cstdint>

@@ -81,6 +81,10 @@ bool InputSequence::Open(const std::string& spec, std::int32_t width, std::int32
         }
         return true;
     }
+    if (fs::is_regular_file(spec, ec) && !IsFramePattern(spec)) { // one picture, held
+        files_.push_back(spec);
+        return true;
+    }
     if (!IsFramePattern(spec)) {
         error = spec + ": not a folder and not a frame pattern such as frames/title_%04d.png";
         return false;

@@ -16,8 +16,8 @@ public:
     // its end the last one holds). False with error for a missing, unreadable, wrongly sized
     // or alpha-less PNG.
     bool Frame(std::int32_t index, hostkit::RgbaImage& out, std::string& error);
-    // True when every frame is the same picture (the sample title).
-    bool IsStill() const { return files_.empty(); }
+    // True when every frame is the same picture (the sample title or one PNG file).
+    bool IsStill() const { return files_.size() <= 1; }
     std::string Describe() const;
 
 private:

@@ -1,6 +1,6 @@
 #include "PackageCommand.h"
 
-#include "PackageFile.h"
+#include "hostkit/PackageFile.h"
 
 #include "log/Log.h"
 #include "model/EffectCatalogue.h"
@@ -68,7 +68,7 @@ void PrintEffect(CEffect& effect, std::size_t index) {
 bool LoadRecord(const std::string& path, CVideoFilterParameter& record, std::size_t& size,
                 std::string& error) {
     std::vector<std::uint8_t> bytes;
-    if (!ReadPackageFile(path, bytes, error))
+    if (!hostkit::ReadPackageFile(path, bytes, error))
         return false;
     size = bytes.size();
     if (!record.Unpack(bytes.data(), bytes.size())) {
@@ -140,7 +140,8 @@ int RunPackageSave(std::int32_t presetId, const std::string& path, bool force) {
         return 1;
     }
     std::string error;
-    if (!WritePackageFile(path, entry->data, static_cast<std::size_t>(entry->size), force, error)) {
+    if (!hostkit::WritePackageFile(path, entry->data, static_cast<std::size_t>(entry->size), force,
+                                   error)) {
         std::fprintf(stderr, "vmfx: %s\n", error.c_str());
         return 1;
     }
@@ -152,7 +153,7 @@ int RunPackageSave(std::int32_t presetId, const std::string& path, bool force) {
 int RunPackageCheck(const std::string& path) {
     std::vector<std::uint8_t> bytes;
     std::string error;
-    if (!ReadPackageFile(path, bytes, error)) {
+    if (!hostkit::ReadPackageFile(path, bytes, error)) {
         std::fprintf(stderr, "vmfx: %s\n", error.c_str());
         return 1;
     }

@@ -1,20 +1,20 @@
 #include "ContactSheet.h"
 #include "InputSequence.h"
-#include "PackageFile.h"
 #include "Progress.h"
 #include "RenderOptions.h"
 #include "VideoEncode.h"
 
-#include "host/abi/HvxIdentifiers.h"
-#include "host/abi/IHvxPlugInVideoFilter.h"
+#include "abi/HvxIdentifiers.h"
+#include "abi/IHvxPlugInVideoFilter.h"
 #include "hostkit/FrameConvert.h"
 #include "hostkit/Package.h"
+#include "hostkit/PackageSource.h"
 #include "hostkit/PlugInLoader.h"
 #include "hostkit/Png.h"
 #include "hostkit/RenderCallScope.h"
 #include "hostkit/RenderInfo.h"
+#include "hostkit/RenderSettingsText.h"
 #include "hostkit/VideoFrame.h"
-#include "model/PresetTable.h"
 #include "model/VideoFilterParameter.h"
 
 #include <oneapi/tbb/global_control.h>
@@ -43,63 +43,12 @@ int ExitWith(const std::string& message) {
     return 1;
 }
 
-// Render flags carry the resolution divisor in bits 12 to 15.
-bool DivisorFlags(std::int32_t divisor, std::int32_t& flags) {
-    const std::int32_t codes[][2] = {{1, 0}, {2, 1}, {4, 2}, {8, 3}, {16, 4}};
-    for (const auto& [value, code] : codes)
-        if (value == divisor) {
-            flags = code << 12;
-            return true;
-        }
-    return false;
-}
-
-bool VideoTypeCode(const std::string& name, std::int32_t& code) {
-    if (name == "progressive")
-        code = kHvxProgressive;
-    else if (name == "interlaced-even")
-        code = kHvxInterlacedEvenFirst;
-    else if (name == "interlaced-odd")
-        code = kHvxInterlacedOddFirst;
-    else
-        return false;
-    return true;
-}
-
 // The package to hand to the plug-in, and a label for it.
 bool LoadPackage(const RenderOptions& o, std::vector<std::uint8_t>& bytes, std::string& label) {
     std::string error;
-    if (!o.packageFile.empty()) {
-        if (!ReadPackageFile(o.packageFile, bytes, error))
-            return Fail(error);
-        label = o.packageFile;
-        return true;
-    }
-    std::int32_t id = -1;
-    try {
-        std::size_t used = 0;
-        id = std::stoi(o.preset, &used);
-        if (used != o.preset.size())
-            id = -1;
-    } catch (...) {
-        id = PresetIdByName(o.preset.c_str());
-    }
-    const SPresetEntry* entry = GetPresetInfo(id);
-    if (!entry || entry->isCategory || !entry->data)
-        return Fail("unknown preset \"" + o.preset + "\" (see vmfx presets)");
-    bytes.assign(entry->data, entry->data + entry->size);
-    label = "preset " + std::to_string(id) + " \"" + PresetName(id) + "\"";
+    if (!hostkit::LoadPackage(o.preset, o.packageFile, bytes, label, error))
+        return Fail(error + (o.packageFile.empty() ? " (see vmfx presets)" : ""));
     return true;
-}
-
-// Safe Color lives in the record: read it, switch it on and pack it again.
-bool ApplySafeColor(std::vector<std::uint8_t>& bytes) {
-    CVideoFilterParameter record;
-    if (!record.Unpack(bytes.data(), bytes.size()))
-        return false;
-    record.safeColor = 1;
-    bytes.assign(record.GetPackedSize(), 0);
-    return record.Pack(bytes.data(), bytes.size());
 }
 
 std::int32_t LastKeyOf(const std::vector<std::uint8_t>& bytes) {
@@ -135,9 +84,9 @@ int RunRender(const RenderOptions& o) {
         return ExitWith("the frame size must be between 1 x 1 and 16384 x 16384");
     if (o.width % 2 != 0)
         return ExitWith("the frame width must be even (YUYV frames hold pixel pairs)");
-    if (!DivisorFlags(o.divisor, flags))
+    if (!hostkit::DivisorFlags(o.divisor, flags))
         return ExitWith("the resolution divisor must be 1, 2, 4, 8 or 16");
-    if (!VideoTypeCode(o.videoType, videoType))
+    if (!hostkit::VideoTypeCode(o.videoType, videoType))
         return ExitWith("video type must be progressive, interlaced-even or interlaced-odd");
     if (o.rateNumerator <= 0 || o.rateDenominator <= 0 || o.aspectNumerator <= 0 ||
         o.aspectDenominator <= 0)
@@ -150,7 +99,7 @@ int RunRender(const RenderOptions& o) {
     std::string packageLabel;
     if (!LoadPackage(o, packageBytes, packageLabel))
         return 1;
-    if (o.safeColor && !ApplySafeColor(packageBytes))
+    if (o.safeColor && !hostkit::ApplySafeColor(packageBytes))
         std::fprintf(stderr, "vmfx: the package is damaged; Safe Color cannot be applied\n");
 
     const std::int32_t first = std::max(0, o.firstFrame);

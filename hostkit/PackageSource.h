@@ -1,0 +1,22 @@
+#pragma once
+// The package a host hands to a new filter instance: a built-in preset, named by its id or by
+// its name, or a package file from disk; Safe Color can be switched on in either.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace hostkit {
+// Id of the preset whose id ("12") or exact English or Japanese name ("Wave") is text, or -1
+// (also for a category id).
+std::int32_t PresetIdFromText(const std::string& text);
+
+// The package file when file is not empty, else the preset named by preset. label says which
+// ("preset 5 \"...\"" or the file's path). False with error for an unknown preset or an
+// unreadable file; the bytes are not checked here (a damaged package fails at instance
+// creation).
+bool LoadPackage(const std::string& preset, const std::string& file,
+                 std::vector<std::uint8_t>& bytes, std::string& label, std::string& error);
+
+// Switches Safe Color on in a packed record. False, bytes untouched, when it does not unpack.
+bool ApplySafeColor(std::vector<std::uint8_t>& bytes);
+} // namespace hostkit

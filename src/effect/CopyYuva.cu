@@ -1,4 +1,0 @@
-// GPU kernel of the YUVA view copy (compiled through CUDA_Compile_ALL.cu).
-#include "effect/CopyYuva_Pixel.h"
-
-VMFX_CUDA_KERNEL(kernel_CopyYUVA, KCopyYuva)

@@ -1,7 +1,0 @@
-// GPU kernels of the box blur, YUVA and float plane (compiled through CUDA_Compile_ALL.cu).
-#include "effect/SubEffect_BlurAverage_Pixel.h"
-
-VMFX_CUDA_KERNEL(kernel_SubEffect_BlurAverage_y_radiusIndependent, KSubEffectBlurAverageY)
-VMFX_CUDA_KERNEL(kernel_SubEffect_BlurAverage_x_radiusIndependent, KSubEffectBlurAverageX)
-VMFX_CUDA_KERNEL(kernel_SubEffect_BlurAverage_y_float1, KSubEffectBlurAverageYFloat1)
-VMFX_CUDA_KERNEL(kernel_SubEffect_BlurAverage_x_float1, KSubEffectBlurAverageXFloat1)

@@ -1,4 +1,0 @@
-// GPU kernel of Resize (compiled through CUDA_Compile_ALL.cu).
-#include "effect/SubEffect_Resize_Pixel.h"
-
-VMFX_CUDA_KERNEL(kernel_SubEffect_Resize, KSubEffectResize)

@@ -1,7 +1,0 @@
-#pragma once
-#include "host/abi/IHvxPlugInInfo.h"
-
-struct IHvxPlugInRegistry : IUnknown {
-    // Slot 3: keeps its own reference to the description object.
-    virtual HRESULT RegisterPlugIn(IHvxPlugInInfo* info) = 0;
-};
