@@ -1,8 +1,10 @@
 #pragma once
-// Pieces every CPU benchmark of the image operations shares: a full-HD YUVA image and the
-// per-pass record of a progressive frame.
+// Pieces every CPU benchmark of the image operations shares: a full-HD YUVA image, the per-pass
+// record of a progressive frame and the check that a benchmark renders what it claims.
 #include "effect/common/FrameParam.h"
 #include "pixel/PixelFormats.h"
+
+#include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <vector>
@@ -27,5 +29,32 @@ inline FrameParam Progressive(int frame) {
     fp.interlaced = 0;
     fp.fps = 30;
     return fp;
+}
+
+// Share of the image's pixels with alpha above zero.
+inline double CoveredShare(const SImageBlock& block) {
+    std::size_t covered = 0;
+    for (int y = 0; y < block.height; ++y) {
+        const auto* row = block.data + static_cast<std::size_t>(block.pitch) * y;
+        for (int x = 0; x < block.width; ++x)
+            covered += row[x * 4 + 3] != 0;
+    }
+    return static_cast<double>(covered) / (static_cast<double>(block.width) * block.height);
+}
+
+// Once, before the timed loop, on the output of one untimed render: reports the covered share
+// and fails the benchmark when nothing was drawn (a benchmark of an empty frame measures nothing).
+inline bool CheckCovered(benchmark::State& state, bool rendered, const SImageBlock& output) {
+    if (!rendered) {
+        state.SkipWithError("render failed");
+        return false;
+    }
+    const double share = CoveredShare(output);
+    state.counters["covered"] = share;
+    if (share <= 0.0) {
+        state.SkipWithError("no output pixel covered");
+        return false;
+    }
+    return true;
 }
 } // namespace bench

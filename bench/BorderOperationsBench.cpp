@@ -6,6 +6,8 @@
 #include "pixel/AlphaRows.h"
 #include "pixel/PixelFormats.h"
 
+#include "BenchFrames.h"
+
 #include <benchmark/benchmark.h>
 #include <tbb/global_control.h>
 #include <tbb/parallel_for.h>
@@ -66,10 +68,17 @@ const FrameGeometry kGeometry{kWidth, kHeight, 0};
 void BM_YuyvA8ToYuva(benchmark::State& state) {
     tbb::global_control threads(tbb::global_control::max_allowed_parallelism, state.range(0));
     Frame& f = SharedFrame();
+    auto convert = [&] {
+        return Image_YuvaCUDA_StartConvert_fromYuyvA8(f.out.data, kWidth * 4, f.yuyv.data,
+                                                      kWidth * 2, f.a8.data, kWidth, kGeometry,
+                                                      kFieldModeFrame, nullptr, true);
+    };
+    std::memset(f.out.data, 0, f.out.size);
+    if (!bench::CheckCovered(state, convert(),
+                             SImageBlock{1, f.out.data, kWidth * 4, kWidth, kHeight}))
+        return;
     for (auto _ : state)
-        Image_YuvaCUDA_StartConvert_fromYuyvA8(f.out.data, kWidth * 4, f.yuyv.data, kWidth * 2,
-                                               f.a8.data, kWidth, kGeometry, kFieldModeFrame,
-                                               nullptr, true);
+        convert();
 }
 
 void BM_YuvaToYuyvA8(benchmark::State& state) {
@@ -87,6 +96,11 @@ void BM_AlphaBlend(benchmark::State& state) {
     const SImageBlock upper{1, f.yuva.data, kWidth * 4, kWidth, kHeight};
     const SImageBlock lower{1, f.yuva2.data, kWidth * 4, kWidth, kHeight};
     const SImageBlock dst{1, f.out.data, kWidth * 4, kWidth, kHeight};
+    std::memset(f.out.data, 0, f.out.size);
+    if (!bench::CheckCovered(
+            state, CAlphaBlend_AlphaBlend_NoRestrict(dst, upper, lower, kFieldModeFrame, true),
+            dst))
+        return;
     for (auto _ : state)
         CAlphaBlend_AlphaBlend_NoRestrict(dst, upper, lower, kFieldModeFrame, true);
 }

@@ -60,9 +60,15 @@ template <class Op> void RunOp(benchmark::State& state, Op& op, bool withWork = 
     Images& images = Shared();
     SImageBlock* work[1] = {&images.work.block};
     int frame = 0;
+    auto render = [&] {
+        return op.RenderOneFrame(&images.dst.block, withWork ? work : nullptr, &images.src.block,
+                                 nullptr, Progressive(frame++), true);
+    };
+    std::fill(images.dst.bytes.begin(), images.dst.bytes.end(), std::uint8_t{0});
+    if (!bench::CheckCovered(state, render(), images.dst.block))
+        return;
     for (auto _ : state) {
-        if (!op.RenderOneFrame(&images.dst.block, withWork ? work : nullptr, &images.src.block,
-                               nullptr, Progressive(frame++), true))
+        if (!render())
             state.SkipWithError("render failed");
         benchmark::ClobberMemory();
     }
@@ -70,10 +76,16 @@ template <class Op> void RunOp(benchmark::State& state, Op& op, bool withWork = 
 
 void BM_ConvertFromYuyvA8(benchmark::State& state) {
     Images& images = Shared();
-    for (auto _ : state) {
-        Image_YuvaCUDA_StartConvert_fromYuyvA8(
+    auto convert = [&] {
+        return Image_YuvaCUDA_StartConvert_fromYuyvA8(
             images.dst.bytes.data(), kWidth * 4, images.yuyv.data(), kWidth * 2, images.a8.data(),
             kWidth, FrameGeometry{kWidth, kHeight, 0}, 2, nullptr, true);
+    };
+    std::fill(images.dst.bytes.begin(), images.dst.bytes.end(), std::uint8_t{0});
+    if (!bench::CheckCovered(state, convert(), images.dst.block))
+        return;
+    for (auto _ : state) {
+        convert();
         benchmark::ClobberMemory();
     }
 }
@@ -112,6 +124,10 @@ void BM_Rotate(benchmark::State& state) {
     effect.rotateY.value = -35.f;
     effect.rotateZ.value = 20.f;
     effect.viewPoint.value = 40.f;
+    // Offsets of the rotation centre from the image centre; left unset, the centre lies far
+    // outside and nothing is drawn.
+    effect.centerX.value = 0;
+    effect.centerY.value = 0;
     CSubEffect_Rotate op;
     op.Cast(&effect);
     RunOp(state, op);

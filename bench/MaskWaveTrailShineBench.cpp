@@ -16,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -62,9 +63,15 @@ void RunOp(benchmark::State& state, CSubEffectInterface& op) {
     Images& images = Shared();
     SImageBlock* work[3] = {&images.work[0].block, &images.work[1].block, &images.work[2].block};
     int frame = 0;
+    auto render = [&] {
+        return op.RenderOneFrame(&images.dst.block, work, &images.src.block, nullptr,
+                                 Progressive(frame++), true);
+    };
+    std::fill(images.dst.bytes.begin(), images.dst.bytes.end(), std::uint8_t{0});
+    if (!bench::CheckCovered(state, render(), images.dst.block))
+        return;
     for (auto _ : state) {
-        if (!op.RenderOneFrame(&images.dst.block, work, &images.src.block, nullptr,
-                               Progressive(frame++), true))
+        if (!render())
             state.SkipWithError("render failed");
         benchmark::ClobberMemory();
     }
@@ -72,6 +79,9 @@ void RunOp(benchmark::State& state, CSubEffectInterface& op) {
 
 void BM_ConvertFromYuyvA8(benchmark::State& state) {
     Images& images = Shared();
+    images.ConvertSource();
+    if (!bench::CheckCovered(state, true, images.src.block))
+        return;
     for (auto _ : state) {
         images.ConvertSource();
         benchmark::ClobberMemory();

@@ -8,6 +8,8 @@
 #include "effect/conversion/Image_YuvaCUDA.h"
 #include "effect/motionblur/SubEffect_MotionBlur.h"
 #include "effect/move/SubEffect_Move.h"
+#include "effect/opacity/SubEffect_Opacity.h"
+#include "effect/resize/SubEffect_Resize.h"
 #include "effect/rotate/RotateHomography.h"
 #include "effect/rotate/SubEffect_Rotate.h"
 #include "pixel/PixelFormats.h"
@@ -130,6 +132,53 @@ TEST_F(CpuFastPath, MoveMatchesGenericRows) {
             }
 }
 
+TEST_F(CpuFastPath, OpacityMatchesGenericRows) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float factors[] = {0.f,   0.63f,  1.f,     0.001f, 0.999f, 1.5f, -0.4f,
+                             1e30f, -1e30f, 3.4e38f, 1e-30f, nan,    inf,  -inf};
+    for (Size size : kSizes)
+        for (int mode : kFieldModes)
+            for (float k : factors) {
+                Image src(size.width, size.height), dst(size.width, size.height);
+                src.Fill(random_);
+                dst.Fill(random_);
+                ExpectSameBytes(
+                    dst,
+                    [&](Image& out) {
+                        ASSERT_TRUE(SubEffect_Opacity_RenderByCUDA(
+                            out.bytes.data(), out.pitch, src.bytes.data(), src.pitch, size.width,
+                            size.height, mode, nullptr, SOpacityParams{k}, true));
+                    },
+                    Describe("Opacity", size, mode, std::to_string(k)));
+            }
+}
+
+TEST_F(CpuFastPath, ResizeMatchesGenericRows) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const SResizeFactors factors[] = {{0.5f, 0.5f}, {1.5f, 1.5f},  {1.f, 1.f},      {0.37f, 2.1f},
+                                      {3.f, 0.25f}, {-0.5f, 1.5f}, {1.5f, -2.f},    {1e-6f, 1.f},
+                                      {1e9f, 1e9f}, {inf, 1.f},    {1.f, -inf},     {nan, 1.f},
+                                      {1.f, nan},   {0.f, 1.f},    {0.999f, 1.001f}};
+    for (Size size : kSizes)
+        for (int mode : kFieldModes)
+            for (SResizeFactors f : factors) {
+                Image src(size.width, size.height), dst(size.width, size.height);
+                src.Fill(random_);
+                dst.Fill(random_);
+                ExpectSameBytes(
+                    dst,
+                    [&](Image& out) {
+                        ASSERT_TRUE(SubEffect_Resize_RenderByCUDA(
+                            out.bytes.data(), out.pitch, src.bytes.data(), src.pitch, size.width,
+                            size.height, mode, nullptr, f, true));
+                    },
+                    Describe("Resize", size, mode,
+                             std::to_string(f.sizeX) + "," + std::to_string(f.sizeY)));
+            }
+}
+
 TEST_F(CpuFastPath, RotateMatchesGenericRows) {
     struct Angles {
         float x, y, z;
@@ -241,6 +290,45 @@ TEST_F(CpuFastPath, BlurPassesMatchGenericLines) {
                                 viewRows, radius, nullptr, true, messages));
                         },
                         Describe(vertical ? "BlurY" : "BlurX", size, mode,
+                                 "radius " + std::to_string(radius)));
+                }
+}
+
+TEST_F(CpuFastPath, FloatBlurPassesMatchGenericLines) {
+    const SBlurPassMessages messages{"bind", "unbind"};
+    std::uniform_real_distribution<float> value(-300.f, 300.f);
+    const float specials[] = {
+        0.f, -0.f, 255.f, 1e30f, -1e30f, 1e-40f, std::numeric_limits<float>::infinity()};
+    for (Size size : kSizes)
+        for (int mode : kFieldModes)
+            for (int radius : {-3, 0, 1, 2, 20, 100, 1000, 1001, 5000, 2147483647})
+                for (bool vertical : {false, true}) {
+                    // Float planes kept in images of the same size (4 bytes a sample).
+                    Image src(size.width, size.height), dst(size.width, size.height);
+                    dst.Fill(random_);
+                    for (int y = 0; y < size.height; ++y) {
+                        auto* row = reinterpret_cast<float*>(src.bytes.data() + src.pitch * y);
+                        for (int x = 0; x < size.width; ++x)
+                            row[x] = random_() % 50 == 0 ? specials[random_() % 7] : value(random_);
+                    }
+                    const int viewRows = mode == 2 ? size.height : size.height / 2;
+                    if (viewRows <= 0)
+                        continue;
+                    const int offset = mode == 1 ? 1 : 0;
+                    const int step = mode == 2 ? 1 : 2;
+                    ExpectSameBytes(
+                        dst,
+                        [&](Image& out) {
+                            ASSERT_TRUE(RunBlurPassFloat1(
+                                vertical,
+                                reinterpret_cast<float*>(out.bytes.data() + out.pitch * offset),
+                                out.pitch * step,
+                                reinterpret_cast<const float*>(src.bytes.data() +
+                                                               src.pitch * offset),
+                                src.pitch * step, size.width, viewRows, radius, nullptr, true,
+                                messages));
+                        },
+                        Describe(vertical ? "FloatBlurY" : "FloatBlurX", size, mode,
                                  "radius " + std::to_string(radius)));
                 }
 }

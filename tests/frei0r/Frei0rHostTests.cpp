@@ -198,7 +198,8 @@ TEST_F(Frei0rMelt, RendersAPresetByNameLikeVmfx) {
     ExpectFramesOfVmfx("melt");
 }
 
-// Two render threads: an instance each, every other frame each.
+// Two render threads: an instance each, every other frame each. Shake draws on no earlier
+// frame, so the frames are those of one thread (effects with a history restart at each jump).
 TEST_F(Frei0rMelt, RendersLikeVmfxOnTwoThreads) {
     SKIP_WITHOUT("melt", "melt");
     Prepare(64, 36, {"--preset", "49"});

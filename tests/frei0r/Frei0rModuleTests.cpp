@@ -1,13 +1,10 @@
 // The built adapter loaded as a host loads it (dlopen) and driven through its frei0r entry
 // points. The test process is no known host, so times are seconds.
 #include "Frei0rTestSupport.h"
+#include "LoadedAdapter.h"
 
 #include "hostkit/PackageFile.h"
 #include "tests/support/LogFolder.h"
-
-extern "C" {
-#include <frei0r.h>
-}
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -21,54 +18,9 @@ extern "C" {
 namespace fs = std::filesystem;
 using frei0rtest::AdapterPath;
 using frei0rtest::ClipFrame;
+using Adapter = frei0rtest::LoadedAdapter;
 
 namespace {
-struct Adapter {
-    void* handle = nullptr;
-    decltype(&f0r_init) init = nullptr;
-    decltype(&f0r_deinit) deinit = nullptr;
-    decltype(&f0r_get_plugin_info) pluginInfo = nullptr;
-    decltype(&f0r_get_param_info) paramInfo = nullptr;
-    decltype(&f0r_construct) construct = nullptr;
-    decltype(&f0r_destruct) destruct = nullptr;
-    decltype(&f0r_set_param_value) setParam = nullptr;
-    decltype(&f0r_get_param_value) getParam = nullptr;
-    decltype(&f0r_update) update = nullptr;
-
-    explicit Adapter(const fs::path& path) {
-        handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle)
-            return;
-        Bind(init, "f0r_init");
-        Bind(deinit, "f0r_deinit");
-        Bind(pluginInfo, "f0r_get_plugin_info");
-        Bind(paramInfo, "f0r_get_param_info");
-        Bind(construct, "f0r_construct");
-        Bind(destruct, "f0r_destruct");
-        Bind(setParam, "f0r_set_param_value");
-        Bind(getParam, "f0r_get_param_value");
-        Bind(update, "f0r_update");
-    }
-    template <class F> void Bind(F& f, const char* name) {
-        f = reinterpret_cast<F>(dlsym(handle, name));
-    }
-    bool Complete() const {
-        return handle && init && deinit && pluginInfo && paramInfo && construct && destruct &&
-               setParam && getParam && update;
-    }
-    void SetText(f0r_instance_t instance, int index, const std::string& text) {
-        const char* value = text.c_str();
-        setParam(instance, &value, index);
-    }
-    // One frame through the instance.
-    hostkit::RgbaImage Render(f0r_instance_t instance, double time, const hostkit::RgbaImage& in) {
-        hostkit::RgbaImage out(in.width, in.height);
-        update(instance, time, reinterpret_cast<const std::uint32_t*>(in.pixels.data()),
-               reinterpret_cast<std::uint32_t*>(out.pixels.data()));
-        return out;
-    }
-};
-
 // Parameter indices as published (checked by the first test).
 constexpr int kPackage = 1;
 constexpr int kSafeColor = 2;
@@ -311,6 +263,21 @@ TEST_F(Frei0rModuleAlone, FindsThePlugInNamedByTheEnvironment) {
     setenv("VANTOREL_MOTION_FX_HVP",
            (fs::path(std::getenv("VMFX_BIN_DIR")) / "VantorelMotionFX.hvp").c_str(), 1);
     Adapter a(copy_);
+    ASSERT_TRUE(a.Complete());
+    f0r_instance_t instance = a.construct(64, 36);
+    a.SetText(instance, 0, "Shake");
+    const hostkit::RgbaImage in = ClipFrame(64, 36, 0);
+    testing::internal::CaptureStderr();
+    EXPECT_NE(a.Render(instance, 3 * kFrame, in).pixels, in.pixels);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    a.destruct(instance);
+}
+
+TEST_F(Frei0rModuleAlone, ALinkedAdapterLooksBesideItsRealFile) {
+    unsetenv("VANTOREL_MOTION_FX_HVP");
+    const fs::path link = copy_.parent_path() / "linked.so";
+    fs::create_symlink(AdapterPath(), link);
+    Adapter a(link);
     ASSERT_TRUE(a.Complete());
     f0r_instance_t instance = a.construct(64, 36);
     a.SetText(instance, 0, "Shake");

@@ -190,5 +190,9 @@ TEST(FastRows, ShineMatchesTheGenericRows) {
         {"no glow", shine(30, 0, 128, 128, 128, 0.f)},
         {"undefined strength",
          shine(10, 5, 128, 128, 128, std::numeric_limits<float>::quiet_NaN())},
+        {"faint, below a fifth", shine(20, 8, 40, 220, 90, 15.f)},
+        {"over-strong", shine(20, 8, 255, 255, 0, 180.f)},
+        {"negative strength", shine(20, 8, 0, 0, 255, -40.f)},
+        {"hostile values", shine(-5, 12, 100000, -7, 300, 1e30f)},
     });
 }

@@ -47,16 +47,22 @@ void FilterInstance::SetBool(int index, double value) {
 
 void FilterInstance::SetText(int index, const char* text) {
     std::lock_guard lock(mutex_);
-    const std::string value = text ? text : "";
+    // MLT sets every parameter before every frame: compare before copying.
+    const char* value = text ? text : "";
     if (values_.text[index] != value) {
         values_.text[index] = value;
         changed_ = true;
     }
 }
 
-bool FilterInstance::Started() {
+bool FilterInstance::TakeConstructionSet(int index) {
     std::lock_guard lock(mutex_);
-    return started_;
+    if (constructionSets_ < 0 || index != constructionSets_) {
+        constructionSets_ = -1;
+        return false;
+    }
+    constructionSets_ = constructionSets_ + 1 < kParamCount ? constructionSets_ + 1 : -1;
+    return true;
 }
 
 double FilterInstance::GetBool(int index) {
@@ -186,7 +192,7 @@ void FilterInstance::Update(double time, const std::uint32_t* in, std::uint32_t*
     if (!in || !out)
         return;
     std::lock_guard lock(mutex_);
-    started_ = true;
+    constructionSets_ = -1;
     NoteStrips(time, in);
     if (changed_)
         Prepare();

@@ -6,7 +6,8 @@
 // A host calls one instance from one thread at a time, except MLT's strips (threads=0), whose
 // calls are serialised here. Each instance keeps its own render job, so the plug-in's caches
 // of earlier frames belong to it: MLT's one instance per render thread sees every other frame,
-// and those caches simply restart.
+// and those caches restart at each jump (effects drawing on earlier frames then differ from a
+// one-thread render).
 #include "AdapterParams.h"
 #include "FrameClock.h"
 
@@ -39,8 +40,10 @@ public:
     double GetBool(int index);
     const char* GetText(int index);
 
-    // True once Update has been called.
-    bool Started();
+    // For a set of parameter index: true while the sets arrive as a host's construction of an
+    // instance makes them, every parameter once in index order before the first frame; false
+    // from the first set out of that order (or any set after a frame) on.
+    bool TakeConstructionSet(int index);
 
     // in and out hold width x height RGBA pixels, straight alpha, rows packed; they may be the
     // same buffer. A frame that cannot be rendered is copied unchanged.
@@ -79,6 +82,7 @@ private:
     double lastTime_ = 0;
     const std::uint32_t* lastInput_ = nullptr;
     bool renderFailed_ = false;
-    bool started_ = false;
+    // Parameters set so far in construction order; -1 once that order is over.
+    int constructionSets_ = 0;
 };
 } // namespace vmfx_frei0r

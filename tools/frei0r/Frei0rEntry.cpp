@@ -22,10 +22,11 @@ namespace {
 FilterInstance* InstanceOf(f0r_instance_t instance) {
     return static_cast<FilterInstance*>(instance);
 }
-// GStreamer hands a rendering instance the char* itself, not a pointer to it.
-bool PlainStrings(f0r_instance_t instance) {
-    return vmfx_frei0r::CurrentHost() == vmfx_frei0r::HostKind::GStreamer &&
-           InstanceOf(instance)->Started();
+// GStreamer sets every parameter through a pointer to its value right after constructing an
+// instance, and passes a string's char* itself whenever a property changes later.
+bool PlainString(f0r_instance_t instance, int index) {
+    const bool constructing = InstanceOf(instance)->TakeConstructionSet(index);
+    return vmfx_frei0r::CurrentHost() == vmfx_frei0r::HostKind::GStreamer && !constructing;
 }
 } // namespace
 
@@ -76,11 +77,11 @@ void f0r_set_param_value(f0r_instance_t instance, f0r_param_t param, int index) 
     const vmfx_frei0r::ParamInfo* info = vmfx_frei0r::ParamAt(index);
     if (!instance || !param || !info)
         return;
+    const bool plain = PlainString(instance, index);
     if (info->type == F0R_PARAM_BOOL)
         InstanceOf(instance)->SetBool(index, *static_cast<const f0r_param_bool*>(param));
     else
-        InstanceOf(instance)->SetText(index,
-                                      vmfx_frei0r::StringParam(param, PlainStrings(instance)));
+        InstanceOf(instance)->SetText(index, vmfx_frei0r::StringParam(param, plain));
 }
 
 void f0r_get_param_value(f0r_instance_t instance, f0r_param_t param, int index) {

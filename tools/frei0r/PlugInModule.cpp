@@ -22,6 +22,7 @@ std::string RealFile(const fs::path& path) {
     return error ? path.string() : real.string();
 }
 
+// The folder the host opened the adapter from.
 fs::path AdapterFolder() {
     Dl_info info{};
     if (!dladdr(reinterpret_cast<void*>(&AdapterFolder), &info) || !info.dli_fname)
@@ -30,12 +31,28 @@ fs::path AdapterFolder() {
     const fs::path self = fs::absolute(info.dli_fname, error);
     return error ? fs::path() : self.parent_path();
 }
+
+// The plug-in beside the adapter as the host opened it, else beside the adapter's real file
+// when the host opened a link to it.
+std::string BesideAdapter() {
+    const fs::path folder = AdapterFolder();
+    if (folder.empty())
+        return {};
+    if (std::string beside = RealFile(folder / kPlugInFileName); !beside.empty())
+        return beside;
+    std::error_code error;
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&AdapterFolder), &info) || !info.dli_fname)
+        return {};
+    const fs::path real = fs::canonical(info.dli_fname, error);
+    return error || real.parent_path() == folder ? std::string()
+                                                 : RealFile(real.parent_path() / kPlugInFileName);
+}
 } // namespace
 
 std::string PlugInModule::Locate() {
-    if (const fs::path folder = AdapterFolder(); !folder.empty())
-        if (std::string beside = RealFile(folder / kPlugInFileName); !beside.empty())
-            return beside;
+    if (std::string beside = BesideAdapter(); !beside.empty())
+        return beside;
     if (const char* named = std::getenv(kHvpPathVariable); named && *named)
         return RealFile(named);
     return {};

@@ -3,8 +3,9 @@
 // any instance renders (hosts construct and drop instances freely while they scan), and kept
 // until the process ends: instances of any thread use it at once.
 //
-// Where it is looked for: beside the adapter's own file (links followed), then the path in
-// the environment variable VANTOREL_MOTION_FX_HVP.
+// Where it is looked for: beside the adapter as the host opened it, beside the adapter's real
+// file when that was a link, then the path in the environment variable VANTOREL_MOTION_FX_HVP.
+// The plug-in itself may be a link: it is opened by its real path, where its GPU runtime is.
 #include "hostkit/PlugInLoader.h"
 
 #include <mutex>

@@ -11,6 +11,7 @@
 #include "log/Log.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -24,6 +25,15 @@ VMFX_DEFINE_KERNEL_INFO(kKernel_SubEffect_BlurAverage_x_float1,
                         kernel_SubEffect_BlurAverage_x_float1, KSubEffectBlurAverageXFloat1)
 
 namespace {
+// Thread-local floats on a 32-byte boundary that grow to the largest request and stay.
+float* CpuAlignedScratch(std::size_t count) {
+    thread_local std::vector<float> buffer;
+    if (buffer.size() < count + 8)
+        buffer.resize(count + 8);
+    auto address = reinterpret_cast<std::uintptr_t>(buffer.data());
+    return buffer.data() + ((32 - address % 32) % 32) / sizeof(float);
+}
+
 // Lines of a pass on the CPU: each iteration runs whole lines.
 template <class Line> void RunCpuLines(const typename Line::Args& args) {
     tbb::parallel_for(tbb::blocked_range<int>(0, Line::LineCount(args)),
@@ -266,6 +276,200 @@ bool BlurColumnsFast(const SBlurYuvaLineArgs& args) {
     return true;
 }
 
+// The float plane passes' fast paths (the glow of Shine): the running sums of BlurLine, eight
+// lines per vector, each lane taking exactly the steps of its line. A point read of sample i of
+// line j is element (i, j) of the plane (i + 0.5 truncates to i below 2^22).
+using FloatColumnLine = TBlurFloatLine<CpuFloatPoint, true>;
+using FloatRowLine = TBlurFloatLine<CpuFloatPoint, false>;
+
+bool BlurFloatFastApplies(const SBlurFloatLineArgs& a) {
+    if (!CpuFastPathEnabled() || a.width <= 0 || a.height <= 0 || a.width >= (1 << 22) ||
+        a.height >= (1 << 22) || a.src.width != a.width || a.src.height != a.height ||
+        a.src.pitchBytes <= 0 || a.src.pitchBytes % 4 != 0 || a.dst_stridePer4 <= 0)
+        return false;
+    const auto* srcBegin = a.src.base;
+    const auto* srcEnd = srcBegin + static_cast<long long>(a.src.pitchBytes) * a.height;
+    const auto* dstBegin = reinterpret_cast<const std::uint8_t*>(a.pDst);
+    const auto* dstEnd = dstBegin + static_cast<long long>(a.dst_stridePer4) * 4 * a.height;
+    return srcEnd <= dstBegin || dstEnd <= srcBegin;
+}
+
+inline const float* FloatRow(const SBlurFloatLineArgs& a, int i) {
+    return reinterpret_cast<const float*>(a.src.base +
+                                          static_cast<long long>(a.src.pitchBytes) * i);
+}
+
+// Columns x0 .. x0 + 8 * vectors - 1 of the vertical pass, walked row by row.
+template <int kVectors> VMFX_AVX2 void BlurFloatColumnsAvx2(const SBlurFloatLineArgs& a, int x0) {
+    const int n = a.height;
+    const int r = a.radius > 0 ? a.radius : 0;
+    const __m256 weight = _mm256_set1_ps(BlurWeight(r));
+    __m256 sum[kVectors];
+    if (r <= kSequentialBlurRadius) {
+        const float* first = FloatRow(a, BlurLineIndex(-r, n)) + x0;
+        for (int v = 0; v < kVectors; ++v)
+            sum[v] = _mm256_loadu_ps(first + 8 * v);
+        for (int k = -r + 1; k <= r; ++k) {
+            const float* row = FloatRow(a, BlurLineIndex(k, n)) + x0;
+            for (int v = 0; v < kVectors; ++v)
+                sum[v] = _mm256_add_ps(sum[v], _mm256_loadu_ps(row + 8 * v));
+        }
+    } else {
+        alignas(32) float first[8 * kVectors];
+        for (int c = 0; c < 8 * kVectors; ++c)
+            first[c] = BlurFirstWindow<FloatColumnLine>(a, x0 + c, n, r);
+        for (int v = 0; v < kVectors; ++v)
+            sum[v] = _mm256_load_ps(first + 8 * v);
+    }
+    float* out = RowOf(a.pDst, a.dst_stridePer4, 0) + x0;
+    for (int v = 0; v < kVectors; ++v)
+        _mm256_storeu_ps(out + 8 * v, _mm256_mul_ps(sum[v], weight));
+    for (int i = 1; i < n; ++i) {
+        const float* ahead = FloatRow(a, BlurLineIndex(static_cast<long long>(i) + r, n)) + x0;
+        const float* behind = FloatRow(a, BlurLineIndex(static_cast<long long>(i) - 1 - r, n)) + x0;
+        out = RowOf(a.pDst, a.dst_stridePer4, i) + x0;
+        for (int v = 0; v < kVectors; ++v) {
+            sum[v] = _mm256_sub_ps(_mm256_add_ps(sum[v], _mm256_loadu_ps(ahead + 8 * v)),
+                                   _mm256_loadu_ps(behind + 8 * v));
+            _mm256_storeu_ps(out + 8 * v, _mm256_mul_ps(sum[v], weight));
+        }
+    }
+}
+
+bool BlurFloatColumnsFast(const SBlurFloatLineArgs& args) {
+    if (!BlurFloatFastApplies(args))
+        return false;
+    constexpr int kStrip = 64;
+    const int strips = args.width / kStrip;
+    const int vectors = (args.width - strips * kStrip) / 8;
+    const int columnsDone = strips * kStrip + vectors * 8;
+    tbb::parallel_for(tbb::blocked_range<int>(0, strips + 1),
+                      [&](const tbb::blocked_range<int>& range) {
+                          const SBlurFloatLineArgs local = args; // see RunCpuRowsWith
+                          for (int strip = range.begin(); strip != range.end(); ++strip) {
+                              if (strip < strips) {
+                                  BlurFloatColumnsAvx2<kStrip / 8>(local, strip * kStrip);
+                                  continue;
+                              }
+                              // The last columns: whole vectors, then the rest one column at a
+                              // time.
+                              for (int v = 0; v < vectors; ++v)
+                                  BlurFloatColumnsAvx2<1>(local, strips * kStrip + 8 * v);
+                              for (int x = columnsDone; x < local.width; ++x)
+                                  BlurLine<FloatColumnLine>(local, x);
+                          }
+                      });
+    return true;
+}
+
+// Rows 0 .. 7 of m become its columns.
+VMFX_AVX2 inline void Transpose8(__m256* m) {
+    const __m256 t0 = _mm256_unpacklo_ps(m[0], m[1]);
+    const __m256 t1 = _mm256_unpackhi_ps(m[0], m[1]);
+    const __m256 t2 = _mm256_unpacklo_ps(m[2], m[3]);
+    const __m256 t3 = _mm256_unpackhi_ps(m[2], m[3]);
+    const __m256 t4 = _mm256_unpacklo_ps(m[4], m[5]);
+    const __m256 t5 = _mm256_unpackhi_ps(m[4], m[5]);
+    const __m256 t6 = _mm256_unpacklo_ps(m[6], m[7]);
+    const __m256 t7 = _mm256_unpackhi_ps(m[6], m[7]);
+    const __m256 u0 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 u1 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2));
+    const __m256 u2 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 u3 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2));
+    const __m256 u4 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 u5 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(3, 2, 3, 2));
+    const __m256 u6 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 u7 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(3, 2, 3, 2));
+    m[0] = _mm256_permute2f128_ps(u0, u4, 0x20);
+    m[1] = _mm256_permute2f128_ps(u1, u5, 0x20);
+    m[2] = _mm256_permute2f128_ps(u2, u6, 0x20);
+    m[3] = _mm256_permute2f128_ps(u3, u7, 0x20);
+    m[4] = _mm256_permute2f128_ps(u0, u4, 0x31);
+    m[5] = _mm256_permute2f128_ps(u1, u5, 0x31);
+    m[6] = _mm256_permute2f128_ps(u2, u6, 0x31);
+    m[7] = _mm256_permute2f128_ps(u3, u7, 0x31);
+}
+
+// Rows line0 .. line0 + 7 of the horizontal pass: the rows are turned into columns of `in`
+// (sample i of the eight rows at in + 8 i), summed as one vector of eight running sums into
+// `out`, and turned back.
+VMFX_AVX2 void BlurFloatRows8Avx2(const SBlurFloatLineArgs& a, int line0, float* in, float* out) {
+    const int n = a.width;
+    const int r = a.radius > 0 ? a.radius : 0;
+    const int whole = n / 8 * 8;
+    const float* rows[8];
+    float* dstRows[8];
+    for (int j = 0; j < 8; ++j) {
+        rows[j] = FloatRow(a, line0 + j);
+        dstRows[j] = RowOf(a.pDst, a.dst_stridePer4, line0 + j);
+    }
+    __m256 block[8];
+    for (int i = 0; i < whole; i += 8) {
+        for (int j = 0; j < 8; ++j)
+            block[j] = _mm256_loadu_ps(rows[j] + i);
+        Transpose8(block);
+        for (int k = 0; k < 8; ++k)
+            _mm256_store_ps(in + 8 * (i + k), block[k]);
+    }
+    for (int i = whole; i < n; ++i)
+        for (int j = 0; j < 8; ++j)
+            in[8 * i + j] = rows[j][i];
+
+    __m256 sum;
+    if (r <= kSequentialBlurRadius) {
+        sum = _mm256_load_ps(in + 8 * BlurLineIndex(-r, n));
+        for (int k = -r + 1; k <= r; ++k)
+            sum = _mm256_add_ps(sum, _mm256_load_ps(in + 8 * BlurLineIndex(k, n)));
+    } else {
+        alignas(32) float first[8];
+        for (int j = 0; j < 8; ++j)
+            first[j] = BlurFirstWindow<FloatRowLine>(a, line0 + j, n, r);
+        sum = _mm256_load_ps(first);
+    }
+    const __m256 weight = _mm256_set1_ps(BlurWeight(r));
+    _mm256_store_ps(out, _mm256_mul_ps(sum, weight));
+    for (int i = 1; i < n; ++i) {
+        const int ahead = BlurLineIndex(static_cast<long long>(i) + r, n);
+        const int behind = BlurLineIndex(static_cast<long long>(i) - 1 - r, n);
+        sum = _mm256_sub_ps(_mm256_add_ps(sum, _mm256_load_ps(in + 8 * ahead)),
+                            _mm256_load_ps(in + 8 * behind));
+        _mm256_store_ps(out + 8 * i, _mm256_mul_ps(sum, weight));
+    }
+
+    for (int i = 0; i < whole; i += 8) {
+        for (int k = 0; k < 8; ++k)
+            block[k] = _mm256_load_ps(out + 8 * (i + k));
+        Transpose8(block);
+        for (int j = 0; j < 8; ++j)
+            _mm256_storeu_ps(dstRows[j] + i, block[j]);
+    }
+    for (int i = whole; i < n; ++i)
+        for (int j = 0; j < 8; ++j)
+            dstRows[j][i] = out[8 * i + j];
+}
+
+bool BlurFloatRowsFast(const SBlurFloatLineArgs& args) {
+    if (!BlurFloatFastApplies(args))
+        return false;
+    const int groups = args.height / 8;
+    tbb::parallel_for(tbb::blocked_range<int>(0, groups + 1),
+                      [&](const tbb::blocked_range<int>& range) {
+                          const SBlurFloatLineArgs local = args; // see RunCpuRowsWith
+                          const std::size_t floats = static_cast<std::size_t>(local.width) * 8;
+                          // Two column buffers that grow to the widest row this thread has seen.
+                          float* buffers = CpuAlignedScratch(2 * floats);
+                          for (int group = range.begin(); group != range.end(); ++group) {
+                              if (group < groups) {
+                                  BlurFloatRows8Avx2(local, group * 8, buffers, buffers + floats);
+                                  continue;
+                              }
+                              for (int line = groups * 8; line < local.height; ++line)
+                                  BlurLine<FloatRowLine>(local, line);
+                          }
+                      });
+    return true;
+}
+
 // One thread per line, 64-thread blocks.
 template <class K>
 bool LaunchLines(const gpu::KernelInfo& kernel, const typename K::Args& args,
@@ -333,10 +537,12 @@ bool RunBlurPassFloat1(bool vertical, float* dst, int dstStride, const float* sr
         args.src =
             TextureRefOf(nullptr, src, srcStride, width, height, gpu::TextureFormat::kFloat32x1,
                          gpu::TextureFilterMode::kPoint, gpu::TextureReadMode::kElementType);
-        if (vertical)
-            RunCpuColumnStrips<TBlurFloatLine<CpuFloatPoint, true>>(args);
-        else
-            RunCpuLines<TBlurFloatLine<CpuFloatPoint, false>>(args);
+        if (vertical) {
+            if (!BlurFloatColumnsFast(args))
+                RunCpuColumnStrips<FloatColumnLine>(args);
+        } else if (!BlurFloatRowsFast(args)) {
+            RunCpuLines<FloatRowLine>(args);
+        }
         return true;
     }
     if (vertical)

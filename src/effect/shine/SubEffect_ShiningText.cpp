@@ -3,6 +3,7 @@
 #include "effect/blur/SubEffect_BlurAverage_Float1.h"
 #include "effect/common/CpuBlurTextures.h"
 #include "effect/common/CpuFastPaths.h"
+#include "effect/common/CpuYuvaAvx2.h"
 #include "effect/common/CpuYuvaTextures.h"
 #include "effect/common/KernelInfoDef.h"
 #include "effect/common/SubEffectRunners.h"
@@ -148,54 +149,249 @@ struct SShineResultArgs {
 
 // The clip in place, then the result; a brightness below half a step leaves the source pixel
 // (the routine's own first case), a halo over a transparent source pixel is looked up.
-VMFX_CPU_BODY void ShineResultRowsBody(const SShineResultArgs& args, int y0, int y1) {
-    // A private copy: the stores of the row cannot alias it, so it stays in registers.
-    const SShineResultArgs a = args;
+// One pixel of the fused clip and result.
+VMFX_CPU_BODY void ShineResultPixel(const SShineResultArgs& a, bool lookUpHalo, float* brightness,
+                                    const std::uint8_t* srcRow, const std::uint8_t* transRow,
+                                    SYuva* out, int x, int y) {
+    const auto& p = a.apply.params;
+    const SYuva transparent = TransparentYuva();
+    KShineClip::Pixel<CpuShineTexelCentres, ExactMath>(a.clip, x, y);
+    const float b = brightness[x];
+    const std::uint8_t* q = srcRow + 4LL * x;
+    if (!(b >= 0.5f / 255.f)) {
+        out[x] = SYuva{q[0], q[1], q[2], q[3]};
+        return;
+    }
+    if (lookUpHalo && transRow[4LL * x] != 0 && q[0] == transparent.y && q[1] == transparent.u &&
+        q[2] == transparent.v && q[3] == transparent.a) {
+        const int g = ConvertBrightnessToAlpha8_forTransparentPixel(b, p.glowAlphaGain);
+        if (g >= 0 && g <= 255) {
+            out[x] = a.haloOverTransparent[g];
+            return;
+        }
+    }
+    KShineApply::Pixel<CpuShineTexelCentres, ExactMath>(a.apply, x, y);
+}
+
+// Pixels x0 .. width - 1 of row y.
+VMFX_CPU_BODY void ShineResultTail(const SShineResultArgs& a, int y, int x0) {
     const STextureRef& src = a.apply.texApplyBrightness_srcYUVA;
     const STextureRef& trans = a.apply.texApplyBrightness_srcTransparentOrNoTransparentPixels;
     const auto& p = a.apply.params;
     const bool lookUpHalo = p.glowTargetMode == 0 && p.strength != 0.f && p.strength == p.strength;
-    const SYuva transparent = TransparentYuva();
-    for (int y = y0; y < y1; ++y) {
-        const float* brightness =
-            PlaneRow(a.clip.pSrcDst_forTargetField, a.clip.srcDst_stridePer4_forTargetField, y);
-        const std::uint8_t* srcRow = src.base + static_cast<long long>(src.pitchBytes) * y;
-        const std::uint8_t* transRow = trans.base + static_cast<long long>(trans.pitchBytes) * y;
-        SYuva* out = RowOf(a.apply.pDstYUVA, a.apply.dst_stridePer4, y);
-        for (int x = 0; x < a.apply.width; ++x) {
-            KShineClip::Pixel<CpuShineTexelCentres, ExactMath>(a.clip, x, y);
-            const float b = brightness[x];
-            const std::uint8_t* q = srcRow + 4LL * x;
-            if (!(b >= 0.5f / 255.f)) {
-                out[x] = SYuva{q[0], q[1], q[2], q[3]};
-                continue;
-            }
-            if (lookUpHalo && transRow[4LL * x] != 0 && q[0] == transparent.y &&
-                q[1] == transparent.u && q[2] == transparent.v && q[3] == transparent.a) {
-                const int g = ConvertBrightnessToAlpha8_forTransparentPixel(b, p.glowAlphaGain);
-                if (g >= 0 && g <= 255) {
-                    out[x] = a.haloOverTransparent[g];
-                    continue;
-                }
-            }
-            KShineApply::Pixel<CpuShineTexelCentres, ExactMath>(a.apply, x, y);
-        }
-    }
+    float* brightness =
+        PlaneRow(a.clip.pSrcDst_forTargetField, a.clip.srcDst_stridePer4_forTargetField, y);
+    const std::uint8_t* srcRow = src.base + static_cast<long long>(src.pitchBytes) * y;
+    const std::uint8_t* transRow = trans.base + static_cast<long long>(trans.pitchBytes) * y;
+    SYuva* out = RowOf(a.apply.pDstYUVA, a.apply.dst_stridePer4, y);
+    for (int x = x0; x < a.apply.width; ++x)
+        ShineResultPixel(a, lookUpHalo, brightness, srcRow, transRow, out, x, y);
+}
+
+// The clip in place, then the result; a brightness below half a step leaves the source pixel
+// (the routine's own first case), a halo over a transparent source pixel is looked up.
+VMFX_CPU_BODY void ShineResultRowsBody(const SShineResultArgs& args, int y0, int y1) {
+    // A private copy: the stores of the row cannot alias it, so it stays in registers.
+    const SShineResultArgs a = args;
+    for (int y = y0; y < y1; ++y)
+        ShineResultTail(a, y, 0);
+}
+
+// ClampTrunc_0to255 of eight values (max and min return their second operand when unordered,
+// which is the routine's 0 for NaN).
+VMFX_AVX2 inline __m256i ClampTrunc8(__m256 v) {
+    return _mm256_cvttps_epi32(
+        _mm256_min_ps(_mm256_max_ps(v, _mm256_setzero_ps()), _mm256_set1_ps(255.f)));
 }
 
 template <class Args> void ShineFlagsRowsBaseline(const Args& a, int y0, int y1) {
     ShineFlagsRowsBody(a, y0, y1);
 }
-template <class Args>
-__attribute__((target("avx2"))) void ShineFlagsRowsAvx2(const Args& a, int y0, int y1) {
-    ShineFlagsRowsBody(a, y0, y1);
-}
 template <class Args> void ShineResultRowsBaseline(const Args& a, int y0, int y1) {
     ShineResultRowsBody(a, y0, y1);
 }
+
+// The AVX2 rows: eight pixels per step, each lane doing the routine's float operations in its
+// order; lanes a step cannot decide (a halo over a source that is not transparent, hostile
+// strengths) run the routine itself.
+
+// StraightOf of eight components over alphas a (lanes with a = 0 are replaced by the caller).
+VMFX_AVX2 inline __m256i StraightOf8(__m256 component, float center, __m256 a) {
+    const __m256 c = _mm256_set1_ps(center);
+    const __m256 v = _mm256_add_ps(
+        _mm256_add_ps(
+            _mm256_div_ps(_mm256_mul_ps(_mm256_sub_ps(component, c), _mm256_set1_ps(255.f)), a), c),
+        _mm256_set1_ps(0.5f));
+    return ClampTrunc8(v);
+}
+
 template <class Args>
-__attribute__((target("avx2"))) void ShineResultRowsAvx2(const Args& a, int y0, int y1) {
-    ShineResultRowsBody(a, y0, y1);
+__attribute__((target("avx2"))) void ShineFlagsRowsAvx2(const Args& args, int y0, int y1) {
+    const SShineFlagsArgs a = args;
+    const STextureRef& src = a.text.texJudgeTextOrNot_srcYUVA;
+    const __m256 textAlpha =
+        _mm256_set1_ps(static_cast<float>(a.text.textPixelDetect_alpha8Threshold));
+    const __m256i textY = _mm256_set1_epi32(a.text.textPixelDetect_YThreshold);
+    const __m256 transAlpha =
+        _mm256_set1_ps(static_cast<float>(a.transparent.srcAlpha8ThresholdAtApplyResult));
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m256i sixteen = _mm256_set1_epi32(16);
+    for (int y = y0; y < y1; ++y) {
+        const std::uint8_t* srcRow = src.base + static_cast<long long>(src.pitchBytes) * y;
+        int* textRow =
+            PlaneRow(a.text.pDst_forTargetField, a.text.dst_stridePer4_forTargetField, y);
+        float* brightRow =
+            PlaneRow(a.bright.pDst_forTargetField, a.bright.dst_stridePer4_forTargetField, y);
+        int* transRow = PlaneRow(a.transparent.pDst, a.transparent.dst_stridePer4, y);
+        int x = 0;
+        for (; x + 8 <= a.text.width; x += 8) {
+            const avx2::Yuva8 s = avx2::Unpack(
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(srcRow + 4LL * x)));
+            const __m256i hasAlpha =
+                _mm256_castps_si256(_mm256_cmp_ps(s.a, _mm256_setzero_ps(), _CMP_GT_OQ));
+            const __m256i ys = _mm256_blendv_epi8(sixteen, StraightOf8(s.y, 16.f, s.a), hasAlpha);
+            const __m256i text =
+                _mm256_andnot_si256(_mm256_cmpgt_epi32(textY, ys),
+                                    _mm256_castps_si256(_mm256_cmp_ps(s.a, textAlpha, _CMP_GE_OQ)));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(textRow + x),
+                                _mm256_and_si256(text, one));
+            _mm256_storeu_ps(brightRow + x,
+                             _mm256_and_ps(_mm256_castsi256_ps(text), _mm256_set1_ps(128.f)));
+            _mm256_storeu_si256(
+                reinterpret_cast<__m256i*>(transRow + x),
+                _mm256_and_si256(_mm256_castps_si256(_mm256_cmp_ps(s.a, transAlpha, _CMP_LT_OQ)),
+                                 one));
+        }
+        for (; x < a.text.width; ++x) {
+            const std::uint8_t* p = srcRow + 4LL * x;
+            const VFloat4 s{float(p[0]), float(p[1]), float(p[2]), float(p[3])};
+            const int flag = KShineJudgeText::FlagOf(a.text, s);
+            textRow[x] = flag;
+            brightRow[x] =
+                KShineSetBright::BrightnessOf(static_cast<float>(static_cast<std::uint8_t>(flag)));
+            transRow[x] = KShineJudgeTransparent::FlagOf(a.transparent, s.w);
+        }
+    }
+}
+
+// The brightening branch of KShineApply::Pixel for eight lanes (source alpha and brightness b
+// as the routine reads them), for strengths 0 < strength <= 1.
+VMFX_AVX2 inline __m256i
+ShineBrighten8(const SShiningTextParams_ApplyBrightnessToResultYUYVAndAlpha& p, __m256i source,
+               __m256 b) {
+    const avx2::Yuva8 s = avx2::Unpack(source);
+    const __m256i hasAlpha =
+        _mm256_castps_si256(_mm256_cmp_ps(s.a, _mm256_setzero_ps(), _CMP_GT_OQ));
+    const __m256i ys =
+        _mm256_blendv_epi8(_mm256_set1_epi32(16), StraightOf8(s.y, 16.f, s.a), hasAlpha);
+    const __m256i us =
+        _mm256_blendv_epi8(_mm256_set1_epi32(128), StraightOf8(s.u, 128.f, s.a), hasAlpha);
+    const __m256i vs =
+        _mm256_blendv_epi8(_mm256_set1_epi32(128), StraightOf8(s.v, 128.f, s.a), hasAlpha);
+    const __m256 lift =
+        p.strength >= 0.2f ? b : _mm256_mul_ps(b, _mm256_set1_ps(1.f - 4.f * (0.2f - p.strength)));
+    const __m256i yn = _mm256_min_epi32(
+        _mm256_cvttps_epi32(_mm256_add_ps(_mm256_cvtepi32_ps(ys), lift)), _mm256_set1_epi32(255));
+    const __m256 w =
+        _mm256_mul_ps(_mm256_div_ps(b, _mm256_set1_ps(255.f)), _mm256_set1_ps(p.strength));
+    const __m256 keep = _mm256_sub_ps(_mm256_set1_ps(1.f), w);
+    const __m256i un = _mm256_cvttps_epi32(
+        _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(us), keep),
+                      _mm256_mul_ps(_mm256_set1_ps(static_cast<float>(p.shineColorU)), w)));
+    const __m256i vn = _mm256_cvttps_epi32(
+        _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(vs), keep),
+                      _mm256_mul_ps(_mm256_set1_ps(static_cast<float>(p.shineColorV)), w)));
+    const auto premultiply = [&](__m256i value, float center) __attribute__((target("avx2"))) {
+        const __m256 c = _mm256_set1_ps(center);
+        return ClampTrunc8(_mm256_add_ps(
+            _mm256_div_ps(_mm256_mul_ps(_mm256_sub_ps(_mm256_cvtepi32_ps(value), c), s.a),
+                          _mm256_set1_ps(255.f)),
+            _mm256_set1_ps(center + 0.5f)));
+    };
+    return avx2::Pack(premultiply(yn, 16.f), premultiply(un, 128.f), premultiply(vn, 128.f),
+                      _mm256_srli_epi32(source, 24));
+}
+
+template <class Args>
+__attribute__((target("avx2"))) void ShineResultRowsAvx2(const Args& args, int y0, int y1) {
+    const SShineResultArgs a = args;
+    const STextureRef& src = a.apply.texApplyBrightness_srcYUVA;
+    const STextureRef& trans = a.apply.texApplyBrightness_srcTransparentOrNoTransparentPixels;
+    const auto& p = a.apply.params;
+    const bool lookUpHalo = p.glowTargetMode == 0 && p.strength != 0.f && p.strength == p.strength;
+    const bool brightenInVector = p.glowTargetMode == 0 && p.strength > 0.f && p.strength <= 1.f;
+    const float lowValue = a.clip.brightnessLowThresholdAfterBlur;
+    const float highValue = a.clip.brightnessHighThresholdAfterBlur;
+    const __m256 low = _mm256_set1_ps(lowValue);
+    const __m256 high = _mm256_set1_ps(highValue);
+    const __m256 span = _mm256_set1_ps(highValue - lowValue);
+    const __m256 full = _mm256_set1_ps(255.f);
+    const __m256 halfStep = _mm256_set1_ps(0.5f / 255.f);
+    const __m256 gain = _mm256_set1_ps(static_cast<float>(p.glowAlphaGain));
+    const __m256i transparent = avx2::TransparentPixels();
+    const __m256i lowByte = _mm256_set1_epi32(0xFF);
+    const int* halo = reinterpret_cast<const int*>(a.haloOverTransparent);
+    for (int y = y0; y < y1; ++y) {
+        float* brightness =
+            PlaneRow(a.clip.pSrcDst_forTargetField, a.clip.srcDst_stridePer4_forTargetField, y);
+        const std::uint8_t* srcRow = src.base + static_cast<long long>(src.pitchBytes) * y;
+        const std::uint8_t* transRow = trans.base + static_cast<long long>(trans.pitchBytes) * y;
+        SYuva* out = RowOf(a.apply.pDstYUVA, a.apply.dst_stridePer4, y);
+        int x = 0;
+        for (; x + 8 <= a.apply.width; x += 8) {
+            // KShineClip: v <= low gives 0, else v >= high gives 255, else the scale.
+            const __m256 v = _mm256_loadu_ps(brightness + x);
+            __m256 b = _mm256_div_ps(_mm256_mul_ps(_mm256_sub_ps(v, low), full), span);
+            b = _mm256_blendv_ps(b, full, _mm256_cmp_ps(v, high, _CMP_GE_OQ));
+            b = _mm256_blendv_ps(b, _mm256_setzero_ps(), _mm256_cmp_ps(v, low, _CMP_LE_OQ));
+            _mm256_storeu_ps(brightness + x, b);
+            const __m256i source =
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(srcRow + 4LL * x));
+            // Lanes below half a step keep the source.
+            const __m256i lit = _mm256_castps_si256(_mm256_cmp_ps(b, halfStep, _CMP_GE_OQ));
+            if (_mm256_testz_si256(lit, lit)) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), source);
+                continue;
+            }
+            const __m256i flagged = _mm256_andnot_si256(
+                _mm256_cmpeq_epi32(
+                    _mm256_and_si256(
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(transRow + 4LL * x)),
+                        lowByte),
+                    _mm256_setzero_si256()),
+                lit);
+            __m256i result = source;
+            __m256i done = _mm256_andnot_si256(lit, _mm256_set1_epi32(-1));
+            if (lookUpHalo) {
+                const __m256i g = _mm256_cvttps_epi32(_mm256_min_ps(
+                    _mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(2.f), b), gain),
+                                  _mm256_set1_ps(0.1f)),
+                    full));
+                const __m256i haloLanes = _mm256_and_si256(
+                    _mm256_and_si256(flagged, _mm256_cmpeq_epi32(source, transparent)),
+                    _mm256_cmpgt_epi32(g, _mm256_set1_epi32(-1)));
+                result = _mm256_mask_i32gather_epi32(result, halo, g, haloLanes, 4);
+                done = _mm256_or_si256(done, haloLanes);
+            }
+            if (brightenInVector) {
+                // Lanes without the transparent flag brighten; flagged ones are halos.
+                const __m256i brighten = _mm256_andnot_si256(flagged, lit);
+                if (!_mm256_testz_si256(brighten, brighten)) {
+                    result = _mm256_blendv_epi8(result, ShineBrighten8(p, source, b), brighten);
+                    done = _mm256_or_si256(done, brighten);
+                }
+            }
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), result);
+            int rest = ~_mm256_movemask_ps(_mm256_castsi256_ps(done)) & 0xFF;
+            while (rest) {
+                const int lane = __builtin_ctz(rest);
+                rest &= rest - 1;
+                KShineApply::Pixel<CpuShineTexelCentres, ExactMath>(a.apply, x + lane, y);
+            }
+        }
+        if (x < a.apply.width)
+            ShineResultTail(a, y, x);
+    }
 }
 
 template <class Args, class Baseline, class Avx2>
