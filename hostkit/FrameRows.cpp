@@ -42,13 +42,17 @@ constexpr std::int32_t kBU = Round(2 * (1 - kKb) / kChromaScale * kFromFrameScal
 constexpr std::int32_t kGU = Round(kKb / kKg * 2 * (1 - kKb) / kChromaScale * kFromFrameScale);
 constexpr std::int32_t kGV = Round(kKr / kKg * 2 * (1 - kKr) / kChromaScale * kFromFrameScale);
 
-// round(255·2^24 / A): dividing by a = A / 255 as a multiplication.
+// round(255·2^15 / A): dividing by a = A / 255 as a multiplication. A premultiplied value in
+// 256ths of a step (at most A·256) times it stays below 2^31.
 constexpr std::array<std::uint32_t, 256> kUnpremultiply = [] {
     std::array<std::uint32_t, 256> table{};
-    for (std::uint64_t a = 1; a < 256; ++a)
-        table[a] = static_cast<std::uint32_t>(((std::uint64_t(255) << 24) + a / 2) / a);
+    for (std::uint32_t a = 1; a < 256; ++a)
+        table[a] = ((255u << 15) + a / 2) / a;
     return table;
 }();
+static_assert(std::uint64_t(255 * 256) * kUnpremultiply[255] + (1 << 22) <
+              (std::uint64_t(1) << 31));
+static_assert(std::uint64_t(256) * kUnpremultiply[1] + (1 << 22) < (std::uint64_t(1) << 31));
 
 struct FrameSums {
     std::int32_t y, u, v;
@@ -81,9 +85,9 @@ std::uint8_t ChannelOf(std::int32_t premultiplied, std::int32_t a, AlphaMode mod
     const std::int32_t p = std::clamp(premultiplied, 0, a << 16);
     if (mode == AlphaMode::Premultiplied)
         return static_cast<std::uint8_t>((p + (1 << 15)) >> 16);
-    const std::uint64_t straight =
-        (std::uint64_t(p) * kUnpremultiply[a] + (std::uint64_t(1) << 39)) >> 40;
-    return static_cast<std::uint8_t>(std::min<std::uint64_t>(straight, 255));
+    const std::uint32_t steps256 = std::uint32_t(p + (1 << 7)) >> 8;
+    const std::uint32_t straight = (steps256 * kUnpremultiply[a] + (1u << 22)) >> 23;
+    return static_cast<std::uint8_t>(std::min<std::uint32_t>(straight, 255));
 }
 } // namespace
 
@@ -201,16 +205,12 @@ __attribute__((target("avx2"))) __m256i Limit(__m256i p, __m256i top) {
     return _mm256_min_epi32(_mm256_max_epi32(p, _mm256_setzero_si256()), top);
 }
 
-// Straight channel: (p · recip + 2^39) >> 40 on 64-bit products, even and odd lanes apart.
+// Straight channel: ((p + 2^7) >> 8) · recip + 2^22) >> 23, in 32 bits.
 __attribute__((target("avx2"))) __m256i Unpremultiply(__m256i p, __m256i recip) {
-    const __m256i round = _mm256_set1_epi64x(std::int64_t(1) << 39);
-    const __m256i even = _mm256_srli_epi64(_mm256_add_epi64(_mm256_mul_epu32(p, recip), round), 40);
-    const __m256i odd = _mm256_srli_epi64(
-        _mm256_add_epi64(_mm256_mul_epu32(_mm256_srli_epi64(p, 32), _mm256_srli_epi64(recip, 32)),
-                         round),
-        40);
-    return _mm256_min_epi32(_mm256_or_si256(even, _mm256_slli_epi64(odd, 32)),
-                            _mm256_set1_epi32(255));
+    const __m256i steps256 = _mm256_srli_epi32(_mm256_add_epi32(p, _mm256_set1_epi32(1 << 7)), 8);
+    const __m256i straight = _mm256_srli_epi32(
+        _mm256_add_epi32(_mm256_mullo_epi32(steps256, recip), _mm256_set1_epi32(1 << 22)), 23);
+    return _mm256_min_epi32(straight, _mm256_set1_epi32(255));
 }
 
 __attribute__((target("avx2"))) void FrameRowToRgbaRowAvx2(const std::uint8_t* yuyv,
