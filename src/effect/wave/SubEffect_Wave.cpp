@@ -203,6 +203,18 @@ __attribute__((target("avx2"))) void WaveRowsAvx2(const SSubEffectWaveArgs& a,
     WaveRowsVector(a, columns, y0, y1);
 }
 
+// How many of the row's leading pixels, in whole steps of eight, are transparent.
+VMFX_AVX2 int TransparentRunAvx2(const std::uint8_t* row, int width) {
+    const __m256i transparent = avx2::TransparentPixels();
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 4LL * x));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(pixels, transparent)) != -1)
+            break;
+    }
+    return x;
+}
+
 void RunWaveCpu(const SSubEffectWaveArgs& a) {
     if (a.width <= 0 || a.height <= 0)
         return;
@@ -230,9 +242,10 @@ void RunWaveCpu(const SSubEffectWaveArgs& a) {
             const SYuva transparent = TransparentYuva();
             std::uint32_t empty;
             std::memcpy(&empty, &transparent, 4);
+            const bool vector = CpuRowsUseAvx2();
             for (int y = rows.begin(); y != rows.end(); ++y) {
                 const std::uint8_t* row = t.base + static_cast<long long>(t.pitchBytes) * y;
-                int x = 0;
+                int x = vector ? TransparentRunAvx2(row, t.width) : 0;
                 for (; x < t.width; ++x) {
                     std::uint32_t v;
                     std::memcpy(&v, row + 4LL * x, 4);
