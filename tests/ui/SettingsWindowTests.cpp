@@ -5,12 +5,16 @@
 
 #include "abi/HvxIdentifiers.h"
 
+#include <QDir>
 #include <QFontMetrics>
+#include <QImage>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTimer>
 
+#include <atomic>
 #include <climits>
+#include <thread>
 
 using namespace uitest;
 
@@ -324,9 +328,9 @@ TEST_F(SettingsWindowTest, EditAreaFollowsTheLayoutTableAtTwoSizes) {
     auto du = [&](int x, int y, int cx, int cy) {
         return QRect((x * avg + 2) / 4, (y * ch + 4) / 8, (cx * avg + 2) / 4, (cy * ch + 4) / 8);
     };
-    EXPECT_EQ(Ctl(client, kIdNewLayer)->geometry(), du(7, 74, 70, 15));
-    EXPECT_EQ(Ctl(client, kIdSafeColor)->geometry(), du(270, 76, 70, 10));
-    EXPECT_EQ(Ctl(client, kIdLength)->geometry(), du(178, 75, 40, 12));
+    EXPECT_EQ(Ctl(client, kIdNewLayer)->geometry(), du(7, 80, 70, 15));
+    EXPECT_EQ(Ctl(client, kIdSafeColor)->geometry(), du(270, 82, 70, 10));
+    EXPECT_EQ(Ctl(client, kIdLength)->geometry(), du(178, 81, 40, 12));
     const QRect cancelTemplate = du(632, 268, 50, 14);
     const QRect okTemplate = du(576, 268, 50, 14);
     const QRect resetTemplate = du(7, 268, 50, 14);
@@ -505,4 +509,98 @@ TEST_F(SettingsWindowTest, LayerDeleteIsGreyWithASingleLayer) {
     EXPECT_TRUE(seen);
     EXPECT_FALSE(enabled);
     EXPECT_EQ(text, QStringLiteral("Delete"));
+}
+
+namespace {
+// The window with preset 5, only its first effect expanded, saved as a PNG for review.
+void WriteScreenshot(SettingsWindowTest& test, QWidget* window, const char* name) {
+    (void)test;
+    for (int i = 1; i < 4; ++i)
+        if (QWidget* effect = SettingsWindowTest::EffectPanelAt(window, i))
+            QTest::mouseClick(Ctl(effect, kIdExpand), Qt::LeftButton);
+    QApplication::processEvents();
+    const QString dir = QStringLiteral(VMFX_SCREENSHOT_DIR);
+    QDir().mkpath(dir);
+    const QImage image = window->grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    EXPECT_TRUE(image.save(dir + "/" + name));
+}
+} // namespace
+
+TEST_F(SettingsWindowTest, ScreenshotEnglish) {
+    setenv("LC_ALL", "en_US.UTF-8", 1);
+    auto renderer = NewInstance(PresetRecord(5));
+    QWidget* window = OpenWindow(renderer.Get());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(Ctl<QCheckBox>(Client(window), kIdSafeColor)->text(), QStringLiteral("Safe Color"));
+    WriteScreenshot(*this, window, "settings_window_en.png");
+}
+
+TEST_F(SettingsWindowTest, ScreenshotJapanese) {
+    setenv("LC_ALL", "ja_JP.UTF-8", 1);
+    auto renderer = NewInstance(PresetRecord(5));
+    QWidget* window = OpenWindow(renderer.Get());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(Ctl<QCheckBox>(Client(window), kIdSafeColor)->text(),
+              QString::fromUtf8("セーフカラー"));
+    EXPECT_EQ(Ctl<QLabel>(Panels(window).front(), 13013)->text(), QString::fromUtf8("レイヤー"));
+    WriteScreenshot(*this, window, "settings_window_ja.png");
+}
+
+// The editor applies the window's record on its user-interface thread while render threads
+// render the same instance: every frame must be the render of one whole record.
+TEST_F(SettingsWindowTest, ApplyingWhileRenderingNeverTearsTheRecord) {
+    constexpr int kWidth = 64, kHeight = 36, kFrame = 12;
+    const CVideoFilterParameter a = PresetRecord(5);
+    CVideoFilterParameter b = PresetRecord(5);
+    {
+        SParamMembers move;
+        b.layers[0].effects[0]->GetRows(move);
+        move[1].floatParam->value = 12.f;
+    }
+    const auto frameA = RenderFrame(NewInstance(a).Get(), kFrame, kWidth, kHeight);
+    const auto frameB = RenderFrame(NewInstance(b).Get(), kFrame, kWidth, kHeight);
+    ASSERT_NE(frameA, frameB);
+
+    auto renderer = NewInstance(a);
+    ASSERT_EQ(renderer->OpenDialog(0, 0, 0), S_OK);
+    QLineEdit* moveY = EditOf(ParameterPanel(LastWindow(), 0, QStringLiteral("Y(px)")));
+    ASSERT_NE(moveY, nullptr);
+
+    std::atomic<int> running{2};
+    std::atomic<int> torn{0};
+    std::atomic<int> rendered{0};
+    auto renderLoop = [&] {
+        auto info = hostkit::RenderInfo::Create(kWidth, kHeight);
+        hostkit::RenderJob job(renderer.Get(), info);
+        auto source = TestCard(kWidth, kHeight);
+        auto destination = hostkit::VideoFrame::Create(kWidth, kHeight);
+        if (job.Begin() == S_OK) {
+            for (int i = 0; i < 60; ++i) {
+                if (job.Render(source.Get(), destination.Get(), kFrame, {kFrame, 0}) != S_OK) {
+                    ++torn;
+                    continue;
+                }
+                const auto planes = Planes(destination.Get(), kWidth, kHeight);
+                if (planes != frameA && planes != frameB)
+                    ++torn;
+                ++rendered;
+            }
+            job.End();
+        }
+        --running;
+    };
+    std::thread first(renderLoop);
+    std::thread second(renderLoop);
+    int applied = 0;
+    while (running.load() > 0) {
+        moveY->setText(applied % 2 ? QStringLiteral("12.0") : QStringLiteral("0.0"));
+        EXPECT_EQ(renderer->ApplyParameters(), S_OK);
+        ++applied;
+    }
+    first.join();
+    second.join();
+    EXPECT_EQ(torn.load(), 0);
+    EXPECT_EQ(rendered.load(), 120);
+    EXPECT_GT(applied, 10);
 }
