@@ -604,3 +604,69 @@ TEST_F(SettingsWindowTest, ApplyingWhileRenderingNeverTearsTheRecord) {
     EXPECT_EQ(rendered.load(), 120);
     EXPECT_GT(applied, 10);
 }
+
+TEST_F(SettingsWindowTest, AsksTheEditorForClipAndProjectAndReleasesWhatItGets) {
+    const std::int32_t liveBefore = hostkit::LiveHostObjectCount();
+    auto renderer = NewInstance(PresetRecord(5));
+    const std::int32_t liveWithInstance = hostkit::LiveHostObjectCount();
+    ASSERT_EQ(renderer->OpenDialog(0, 0, 0), S_OK);
+    const auto ranges = Host().Clip().RangeCalls();
+    ASSERT_EQ(ranges.size(), 1u);
+    EXPECT_EQ(ranges[0].zero, 0);
+    EXPECT_EQ(ranges[0].zero2, 0);
+    EXPECT_EQ(Host().Project().VideoFormatCalls(), 1);
+    EXPECT_EQ(Host().Project().DropFrameCalls(), 1);
+    EXPECT_EQ(renderer->CloseDialog(0), S_OK);
+    EXPECT_EQ(hostkit::LiveHostObjectCount(), liveWithInstance) << "format objects released";
+    (void)liveBefore;
+}
+
+// The clip's length in project frames bounds the position: Right stops at its last frame.
+TEST_F(SettingsWindowTest, ClipLengthInProjectFramesBoundsThePosition) {
+    struct Case {
+        std::int32_t clipRate[2];
+        std::int32_t in, out;
+        std::int32_t projectRate[2];
+        std::int32_t totalFrames;
+    };
+    const Case cases[] = {
+        {{30, 1}, 0, 299, {30, 1}, 300},
+        {{60, 1}, 0, 299, {30, 1}, 150},
+        {{24, 1}, 10, 57, {30, 1}, 60},
+        {{30000, 1001}, 0, 99, {60000, 1001}, 200},
+        {{30, 0}, 0, 49, {30, 1}, 50}, // a rate that cannot divide counts as the same rate
+    };
+    Host().Preview().SetFrameCount(100000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.totalFrames);
+        Host().Clip().SetClipRange(c.clipRate[0], c.clipRate[1], c.in, c.out);
+        Host().Project().SetFrameRate(c.projectRate[0], c.projectRate[1]);
+        auto renderer = NewInstance(PresetRecord(5));
+        QWidget* window = OpenWindow(renderer.Get());
+        ASSERT_NE(window, nullptr);
+        QWidget* layer = Panels(window).front();
+        layer->setFocus(Qt::MouseFocusReason);
+        Host().Preview().SeekTo(2, c.totalFrames - 2, 1);
+        QTest::keyClick(layer, Qt::Key_Right);
+        EXPECT_EQ(Host().Preview().Position(), c.totalFrames - 1);
+        QTest::keyClick(layer, Qt::Key_Right);
+        EXPECT_EQ(Host().Preview().Position(), c.totalFrames - 1) << "no step past the clip";
+        EXPECT_EQ(renderer->CloseDialog(0), S_OK);
+    }
+}
+
+TEST_F(SettingsWindowTest, EditorMayCloseTheWindowWhenToldItClosed) {
+    auto renderer = NewInstance(PresetRecord(5));
+    Host().Notify().SetDialogClosedHandler(
+        [&](IUnknown*, std::int32_t) { EXPECT_EQ(renderer->CloseDialog(0), S_OK); });
+    QWidget* window = OpenWindow(renderer.Get());
+    ASSERT_NE(window, nullptr);
+    QTest::mouseClick(Ctl(Client(window), kIdOk), Qt::LeftButton);
+    EXPECT_EQ(renderer->IsDialogHidden(), 1);
+    EXPECT_EQ(Host().Notify().UnregisterCalls(), 1);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(WindowCount(), 0);
+    // The instance opens a new window afterwards.
+    Host().Notify().SetDialogClosedHandler({});
+    EXPECT_EQ(renderer->OpenDialog(0, 0, 0), S_OK);
+}
