@@ -4,6 +4,7 @@
 #include "tests/ui/SettingsWindowSupport.h"
 
 #include "abi/HvxIdentifiers.h"
+#include "model/EffectCatalogue.h"
 
 #include <QDir>
 #include <QFontMetrics>
@@ -630,10 +631,8 @@ TEST_F(SettingsWindowTest, ClipLengthInProjectFramesBoundsThePosition) {
         std::int32_t totalFrames;
     };
     const Case cases[] = {
-        {{30, 1}, 0, 299, {30, 1}, 300},
-        {{60, 1}, 0, 299, {30, 1}, 150},
-        {{24, 1}, 10, 57, {30, 1}, 60},
-        {{30000, 1001}, 0, 99, {60000, 1001}, 200},
+        {{30, 1}, 0, 299, {30, 1}, 300}, {{60, 1}, 0, 299, {30, 1}, 150},
+        {{24, 1}, 10, 57, {30, 1}, 60},  {{30000, 1001}, 0, 99, {60000, 1001}, 200},
         {{30, 0}, 0, 49, {30, 1}, 50}, // a rate that cannot divide counts as the same rate
     };
     Host().Preview().SetFrameCount(100000);
@@ -669,4 +668,48 @@ TEST_F(SettingsWindowTest, EditorMayCloseTheWindowWhenToldItClosed) {
     // The instance opens a new window afterwards.
     Host().Notify().SetDialogClosedHandler({});
     EXPECT_EQ(renderer->OpenDialog(0, 0, 0), S_OK);
+}
+
+TEST_F(SettingsWindowTest, SwitchRowsOnOffBoxesAndCollapsing) {
+    CVideoFilterParameter record;
+    record.SetDefaultRecord();
+    record.layers[0].effects.push_back(CreateEffect(12)); // Trail: its switch defaults to on
+    auto renderer = NewInstance(record);
+    QWidget* window = OpenWindow(renderer.Get());
+    ASSERT_NE(window, nullptr);
+    QWidget* specify = ParameterPanel(window, 0, QStringLiteral("Specify RGB"));
+    ASSERT_NE(specify, nullptr);
+    auto* box = Ctl<QCheckBox>(specify, 13047);
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isChecked()) << "unset switch shows its default";
+    EXPECT_FALSE(Ctl(specify, kIdSetKey)->isVisible()) << "switch rows have no key buttons";
+
+    const auto changes = Host().Notify().ChangeCalls().size();
+    QTest::mouseClick(box, Qt::LeftButton);
+    QWidget* effect = EffectPanel(window, 0);
+    QTest::mouseClick(Ctl(effect, kIdEnabled), Qt::LeftButton);
+    EXPECT_EQ(Host().Notify().ChangeCalls().size(), changes + 2);
+    ASSERT_EQ(renderer->ApplyParameters(), S_OK);
+    CVideoFilterParameter stored = StoredRecord(renderer.Get());
+    SParamMembers rows;
+    stored.layers[0].effects[0]->GetRows(rows);
+    EXPECT_FALSE(stored.layers[0].effects[0]->enabled);
+    bool found = false;
+    for (const SParamMember& m : rows.All())
+        if (std::string(m.definition->labelEnglish) == "Specify RGB") {
+            found = true;
+            EXPECT_EQ(m.intParam->value, 0);
+        }
+    EXPECT_TRUE(found);
+
+    // Collapsing the effect hides its rows; expanding shows them again, restacked.
+    ASSERT_TRUE(specify->isVisible());
+    auto* expand = Ctl<QPushButton>(effect, kIdExpand);
+    EXPECT_EQ(expand->text(), QString::fromUtf8("－"));
+    QTest::mouseClick(expand, Qt::LeftButton);
+    EXPECT_EQ(expand->text(), QString::fromUtf8("＋"));
+    EXPECT_FALSE(specify->isVisible());
+    QTest::mouseClick(expand, Qt::LeftButton);
+    EXPECT_TRUE(specify->isVisible());
+    EXPECT_EQ(specify->y() % 25, 0);
 }
