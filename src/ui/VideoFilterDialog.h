@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class QCheckBox;
 class QMenu;
@@ -30,6 +31,9 @@ namespace ui {
 class CGuiDialog;
 class CIntEdit;
 class CPanelHost;
+} // namespace ui
+class CUndoHistory;
+namespace ui {
 
 class CVideoFilterDialog : public QWidget, public IPreTranslate {
     Q_OBJECT
@@ -67,6 +71,7 @@ public:
     bool IsBusy() const { return busy_ != 0; }
     void SetBusy(bool busy) { busy_ = busy ? 1 : 0; }
     bool IsRelayout() const { return relayout_ != 0; }
+    void SetRelayout(bool on) { relayout_ = on ? 1 : 0; }
     void SetParamEditFocus(bool focus) { paramEditFocus_ = focus ? 1 : 0; }
     bool ParamEditFocus() const { return paramEditFocus_ != 0; }
     CGuiDialog* SelectedPanel() const { return selected_; }
@@ -140,6 +145,13 @@ private:
     void OnPresetMenu(std::int32_t presetId);
     void OnPresetCategory(int index);
     void OnPresetButton(int index);
+    void ApplyPresetCommand(std::int32_t presetId);
+    // The panels again after a structural change (relayout flag set while they lay out).
+    void RelayoutPanels();
+    void RebuildAllPanels();
+    void RestoreHistoryEntry();
+    // A plain message box with the window's caption.
+    void ShowCommandFailure(const std::string& text, unsigned icon = 0);
 
     void ClientMousePress(QMouseEvent* event);
     void ClientMouseMove(QMouseEvent* event);
@@ -163,8 +175,8 @@ private:
     platform::CriticalSection* filterLock_;
     CVideoFilterParameter initial_;
     CVideoFilterParameter working_;
-    // Snapshots recorded since opening; the undo/redo history takes this over.
-    int snapshotsRecorded_ = 0;
+    // Undo/redo: whole-record snapshots from initial_ on.
+    std::unique_ptr<CUndoHistory> history_;
     std::unique_ptr<CPanelHost> panelHost_;
     std::int32_t projectRate_[2] = {24, 1};
     std::int32_t clipIn_ = 0;
