@@ -514,11 +514,13 @@ TEST_F(SettingsWindowTest, LayerDeleteIsGreyWithASingleLayer) {
 
 namespace {
 // The window with preset 5, only its first effect expanded, saved as a PNG for review.
-void WriteScreenshot(SettingsWindowTest& test, QWidget* window, const char* name) {
-    (void)test;
-    for (int i = 1; i < 4; ++i)
-        if (QWidget* effect = SettingsWindowTest::EffectPanelAt(window, i))
-            QTest::mouseClick(Ctl(effect, kIdExpand), Qt::LeftButton);
+void WriteScreenshot(QWidget* window, const char* name, bool allExpanded = false) {
+    if (allExpanded)
+        window->resize(window->width(), 880);
+    else
+        for (int i = 1; i < 4; ++i)
+            if (QWidget* effect = SettingsWindowTest::EffectPanelAt(window, i))
+                QTest::mouseClick(Ctl(effect, kIdExpand), Qt::LeftButton);
     QApplication::processEvents();
     const QString dir = QStringLiteral(VMFX_SCREENSHOT_DIR);
     QDir().mkpath(dir);
@@ -534,7 +536,7 @@ TEST_F(SettingsWindowTest, ScreenshotEnglish) {
     QWidget* window = OpenWindow(renderer.Get());
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(Ctl<QCheckBox>(Client(window), kIdSafeColor)->text(), QStringLiteral("Safe Color"));
-    WriteScreenshot(*this, window, "settings_window_en.png");
+    WriteScreenshot(window, "settings_window_en.png");
 }
 
 TEST_F(SettingsWindowTest, ScreenshotJapanese) {
@@ -545,7 +547,16 @@ TEST_F(SettingsWindowTest, ScreenshotJapanese) {
     EXPECT_EQ(Ctl<QCheckBox>(Client(window), kIdSafeColor)->text(),
               QString::fromUtf8("セーフカラー"));
     EXPECT_EQ(Ctl<QLabel>(Panels(window).front(), 13013)->text(), QString::fromUtf8("レイヤー"));
-    WriteScreenshot(*this, window, "settings_window_ja.png");
+    WriteScreenshot(window, "settings_window_ja.png");
+}
+
+// Every row of preset 5, for a look at all parameter labels.
+TEST_F(SettingsWindowTest, ScreenshotJapaneseAllRows) {
+    setenv("LC_ALL", "ja_JP.UTF-8", 1);
+    auto renderer = NewInstance(PresetRecord(5));
+    QWidget* window = OpenWindow(renderer.Get());
+    ASSERT_NE(window, nullptr);
+    WriteScreenshot(window, "settings_window_ja_all_rows.png", true);
 }
 
 // The editor applies the window's record on its user-interface thread while render threads
