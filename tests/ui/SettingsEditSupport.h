@@ -2,6 +2,7 @@
 // Helpers for driving the settings window's commands, history and timeline in tests.
 #include "tests/ui/SettingsWindowSupport.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
@@ -56,8 +57,11 @@ protected:
             }
         return false;
     }
+    // Presses a button (a click that cannot turn into a double click).
     static void Click(QWidget* client, int id) {
-        QTest::mouseClick(Ctl(client, id), Qt::LeftButton);
+        auto* button = Ctl<QAbstractButton>(client, id);
+        ASSERT_NE(button, nullptr) << id;
+        button->click();
         QApplication::processEvents();
     }
     // Zooms the ruler all the way in: frame f of the view then lies at FrameX(f).
