@@ -106,6 +106,44 @@ TEST_F(Vmfx, PackageRoundTripSaveShowCheckAndRender) {
     EXPECT_NE(run.out.find("@VFPrm:UnPack NG"), std::string::npos) << run.out;
 }
 
+TEST_F(Vmfx, JsonAnimationExportImportAndRender) {
+    const std::string package = Path("p5.pck"), json = Path("p5.json");
+    ASSERT_EQ(RunVmfx({"package", "save", "--preset", "5", package}).exitCode, 0);
+    VmfxRun run = RunVmfx({"package", "export", package, json});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    run = RunVmfx({"package", "import", json, Path("back.pck")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_EQ(RunVmfx({"package", "export", Path("back.pck"), Path("again.json")}).exitCode, 0);
+    const auto text = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    EXPECT_EQ(text(Path("again.json")), text(json));
+    EXPECT_NE(text(json).find("\"effect\": \"Move\""), std::string::npos);
+
+    // A document with an error names its place and writes nothing.
+    std::ofstream(Path("bad.json"))
+        << R"j({"layers": [{"effects": [{"effect": "Opacity", "params": {"Opacity(%)": 120}}]}]})j";
+    run = RunVmfx({"package", "import", Path("bad.json"), Path("bad.pck")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("layers[0].effects[0].params[\"Opacity(%)\"]: out of range; allowed: "
+                           "a number from 0 to 100"),
+              std::string::npos)
+        << run.err;
+    EXPECT_FALSE(fs::exists(Path("bad.pck")));
+    run = RunVmfx({"render", "--package", Path("bad.json"), "-s", "64x36", "--last", "0", "-o",
+                   Path("badout")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("out of range"), std::string::npos) << run.err;
+
+    // --package takes the JSON form, recognised by its content whatever the name.
+    fs::copy_file(json, Path("animation.txt"));
+    run = RunVmfx({"render", "--package", Path("animation.txt"), "-s", "64x36", "--last", "2", "-o",
+                   Path("out"), "--sheet-step", "0"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(fs::exists(Path("out/frame_0002.png")));
+}
+
 TEST_F(Vmfx, DamagedPackageRendersWithDefaultRecordAndSaysSo) {
     std::ofstream(Path("bad.pck"), std::ios::binary) << std::string("\x01\x00\x01\x00garbage", 11);
     const VmfxRun run = RunVmfx({"render", "--package", Path("bad.pck"), "--allow-defaults",

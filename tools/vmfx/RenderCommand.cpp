@@ -1,3 +1,4 @@
+#include "AnimationJson.h"
 #include "ContactSheet.h"
 #include "InputSequence.h"
 #include "OutputFolder.h"
@@ -61,6 +62,13 @@ bool LoadPackage(const RenderOptions& o, std::vector<std::uint8_t>& bytes, std::
         if (!hostkit::ReadPackageFile(o.packageFile, bytes, error))
             return Fail(error);
         label = o.packageFile;
+        if (IsAnimationJson(o.packageFile, bytes)) {
+            std::vector<std::uint8_t> packed;
+            if (!PackageFromJson(std::string(bytes.begin(), bytes.end()), packed, error))
+                return Fail(o.packageFile + ": " + error);
+            bytes = std::move(packed);
+            return true;
+        }
         CVideoFilterParameter record;
         if (!record.Unpack(bytes.data(), bytes.size())) {
             if (!o.allowDefaults)

@@ -45,7 +45,8 @@ template <class Reader, class... Out> auto Checked(Reader reader, Out&... out) {
 void AddRenderOptions(CLI::App* render, vmfx::RenderOptions& o) {
     render->add_option("--preset", o.preset, "Preset id or name (see vmfx presets)")
         ->capture_default_str();
-    render->add_option("--package", o.packageFile, "Package file instead of a preset");
+    render->add_option("--package", o.packageFile,
+                       "Package file or JSON animation instead of a preset");
     render->add_flag("--allow-defaults", o.allowDefaults,
                      "Render a damaged package with the default record instead of failing");
     render->add_option("-i,--input", o.input,
@@ -179,6 +180,17 @@ int main(int argc, char** argv) {
     save->add_option("--preset", savePreset, "Preset id or name (see vmfx presets)")->required();
     save->add_option("FILE", savePath, "Package file to write")->required();
     save->add_flag("-y,--force", force, "Replace an existing file");
+    std::string exportFrom, exportTo, importFrom, importTo;
+    CLI::App* exportCommand =
+        package->add_subcommand("export", "Write a package as a JSON animation");
+    exportCommand->add_option("PACKAGE", exportFrom, "Package file")->required();
+    exportCommand->add_option("JSON", exportTo, "JSON file to write")->required();
+    exportCommand->add_flag("-y,--force", force, "Replace an existing file");
+    CLI::App* importCommand =
+        package->add_subcommand("import", "Write a JSON animation as a package");
+    importCommand->add_option("JSON", importFrom, "JSON animation file")->required();
+    importCommand->add_option("PACKAGE", importTo, "Package file to write")->required();
+    importCommand->add_flag("-y,--force", force, "Replace an existing file");
     CLI::App* check = package->add_subcommand("check", "Validate a package");
     check->add_option("FILE", checkPath, "Package file")->required();
     check->add_flag("--verbose", verbose, "Also print the log lines of a failed read");
@@ -214,6 +226,10 @@ int main(int argc, char** argv) {
         return vmfx::RunPackageShow(showPath);
     if (save->parsed())
         return vmfx::RunPackageSave(savePreset, savePath, force);
+    if (exportCommand->parsed())
+        return vmfx::RunPackageExport(exportFrom, exportTo, force);
+    if (importCommand->parsed())
+        return vmfx::RunPackageImport(importFrom, importTo, force);
     if (check->parsed())
         return vmfx::RunPackageCheck(checkPath, verbose);
     if (render->parsed()) {
