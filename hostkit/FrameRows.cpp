@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <immintrin.h>
 
 namespace hostkit {
 namespace {
@@ -120,13 +121,174 @@ void FrameRowToRgbaRowReference(const std::uint8_t* yuyv, const std::uint16_t* a
     }
 }
 
+namespace {
+// Eight pixels a step with AVX2, integer arithmetic identical to the reference; the reference
+// finishes each row.
+
+// 16 + (a·4096 + 127) / 255, as 16a + (16a + 128) >> 8: exact for every byte, and 16-bit.
+__attribute__((target("avx2"))) __m128i A13Of(__m128i alpha16) {
+    const __m128i sixteen = _mm_slli_epi16(alpha16, 4);
+    return _mm_add_epi16(sixteen, _mm_srli_epi16(_mm_add_epi16(sixteen, _mm_set1_epi16(128)), 8));
+}
+
+__attribute__((target("avx2"))) void RgbaRowToFrameRowAvx2(const std::uint8_t* rgba,
+                                                           std::int32_t width, AlphaMode mode,
+                                                           std::uint8_t* yuyv, std::uint16_t* a13) {
+    // Products X·A (0..65025) held as X·A - 32768 so that madd reads them as signed words;
+    // the offset comes back as a constant (the chroma rows sum to 0 and need none).
+    const __m256i cY =
+        _mm256_setr_epi16(kYR, kYG, kYB, 0, kYR, kYG, kYB, 0, kYR, kYG, kYB, 0, kYR, kYG, kYB, 0);
+    const __m256i cU =
+        _mm256_setr_epi16(kUR, kUG, kUB, 0, kUR, kUG, kUB, 0, kUR, kUG, kUB, 0, kUR, kUG, kUB, 0);
+    const __m256i cV =
+        _mm256_setr_epi16(kVR, kVG, kVB, 0, kVR, kVG, kVB, 0, kVR, kVG, kVB, 0, kVR, kVG, kVB, 0);
+    const __m256i lumaBias = _mm256_set1_epi32(32768 * (kYR + kYG + kYB) + (1 << 22));
+    const __m256i chromaBias = _mm256_set1_epi32(1 << 23);
+    const __m256i offset = _mm256_set1_epi16(static_cast<short>(0x8000));
+    const __m256i alphaWords =
+        _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6, 7, 6, 7,
+                         6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
+    // Words Y0 Y1 Y4 Y5 U01 U45 V01 V45 (per lane) into Y0 U01 Y1 V01 Y4 U45 Y5 V45.
+    const __m256i order = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 12, 13, 4, 5, 10, 11, 6, 7, 14, 15, 0,
+                                           1, 8, 9, 2, 3, 12, 13, 4, 5, 10, 11, 6, 7, 14, 15);
+    const __m256i pairs = _mm256_setr_epi32(0, 4, 1, 5, 0, 0, 0, 0);
+    const __m128i alphaBytes =
+        _mm_setr_epi8(3, 7, 11, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    std::int32_t x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const __m256i in = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rgba + x * 4));
+        __m256i lo = _mm256_cvtepu8_epi16(_mm256_castsi256_si128(in));
+        __m256i hi = _mm256_cvtepu8_epi16(_mm256_extracti128_si256(in, 1));
+        const __m256i aLo = _mm256_shuffle_epi8(lo, alphaWords);
+        const __m256i aHi = _mm256_shuffle_epi8(hi, alphaWords);
+        if (mode == AlphaMode::Straight) {
+            lo = _mm256_mullo_epi16(lo, aLo);
+            hi = _mm256_mullo_epi16(hi, aHi);
+        } else {
+            const __m256i k255 = _mm256_set1_epi16(255);
+            lo = _mm256_mullo_epi16(_mm256_min_epu16(lo, aLo), k255);
+            hi = _mm256_mullo_epi16(_mm256_min_epu16(hi, aHi), k255);
+        }
+        lo = _mm256_xor_si256(lo, offset);
+        hi = _mm256_xor_si256(hi, offset);
+        // Per lane: pixels 0 1 4 5 (low lane) and 2 3 6 7 (high lane).
+        const __m256i y = _mm256_add_epi32(
+            _mm256_hadd_epi32(_mm256_madd_epi16(lo, cY), _mm256_madd_epi16(hi, cY)), lumaBias);
+        const __m256i u = _mm256_hadd_epi32(_mm256_madd_epi16(lo, cU), _mm256_madd_epi16(hi, cU));
+        const __m256i v = _mm256_hadd_epi32(_mm256_madd_epi16(lo, cV), _mm256_madd_epi16(hi, cV));
+        // Pair sums: U01 U45 V01 V45 (low lane), U23 U67 V23 V67 (high lane).
+        const __m256i uv = _mm256_add_epi32(_mm256_hadd_epi32(u, v), chromaBias);
+        const __m256i luma = _mm256_add_epi32(_mm256_srai_epi32(y, 23), _mm256_set1_epi32(16));
+        const __m256i chroma = _mm256_add_epi32(_mm256_srai_epi32(uv, 24), _mm256_set1_epi32(128));
+        const __m256i words = _mm256_shuffle_epi8(_mm256_packs_epi32(luma, chroma), order);
+        const __m256i bytes = _mm256_packus_epi16(words, words);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(yuyv + x * 2),
+                         _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(bytes, pairs)));
+        if (a13) {
+            const __m128i alpha =
+                _mm_unpacklo_epi32(_mm_shuffle_epi8(_mm256_castsi256_si128(in), alphaBytes),
+                                   _mm_shuffle_epi8(_mm256_extracti128_si256(in, 1), alphaBytes));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(a13 + x), A13Of(_mm_cvtepu8_epi16(alpha)));
+        }
+    }
+    if (x < width)
+        RgbaRowToFrameRowReference(rgba + x * 4, width - x, mode, yuyv + x * 2,
+                                   a13 ? a13 + x : nullptr);
+}
+
+// A premultiplied channel limited to 0 .. A·2^16.
+__attribute__((target("avx2"))) __m256i Limit(__m256i p, __m256i top) {
+    return _mm256_min_epi32(_mm256_max_epi32(p, _mm256_setzero_si256()), top);
+}
+
+// Straight channel: (p · recip + 2^39) >> 40 on 64-bit products, even and odd lanes apart.
+__attribute__((target("avx2"))) __m256i Unpremultiply(__m256i p, __m256i recip) {
+    const __m256i round = _mm256_set1_epi64x(std::int64_t(1) << 39);
+    const __m256i even = _mm256_srli_epi64(_mm256_add_epi64(_mm256_mul_epu32(p, recip), round), 40);
+    const __m256i odd = _mm256_srli_epi64(
+        _mm256_add_epi64(_mm256_mul_epu32(_mm256_srli_epi64(p, 32), _mm256_srli_epi64(recip, 32)),
+                         round),
+        40);
+    return _mm256_min_epi32(_mm256_or_si256(even, _mm256_slli_epi64(odd, 32)),
+                            _mm256_set1_epi32(255));
+}
+
+__attribute__((target("avx2"))) void FrameRowToRgbaRowAvx2(const std::uint8_t* yuyv,
+                                                           const std::uint16_t* a13,
+                                                           std::int32_t width, AlphaMode mode,
+                                                           std::uint8_t* rgba) {
+    const __m128i lumaBytes =
+        _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i uBytes = _mm_setr_epi8(1, 1, 5, 5, 9, 9, 13, 13, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i vBytes =
+        _mm_setr_epi8(3, 3, 7, 7, 11, 11, 15, 15, -1, -1, -1, -1, -1, -1, -1, -1);
+    const std::int32_t* recipTable = reinterpret_cast<const std::int32_t*>(kUnpremultiply.data());
+    std::int32_t x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(yuyv + x * 2));
+        const __m256i y = _mm256_sub_epi32(_mm256_cvtepu8_epi32(_mm_shuffle_epi8(e, lumaBytes)),
+                                           _mm256_set1_epi32(16));
+        const __m256i u = _mm256_sub_epi32(_mm256_cvtepu8_epi32(_mm_shuffle_epi8(e, uBytes)),
+                                           _mm256_set1_epi32(128));
+        const __m256i v = _mm256_sub_epi32(_mm256_cvtepu8_epi32(_mm_shuffle_epi8(e, vBytes)),
+                                           _mm256_set1_epi32(128));
+        __m256i a = _mm256_set1_epi32(255);
+        if (a13) {
+            // A13 is signed: clamp to 0..4096, then (v·255 + 2048) >> 12 as a rounded
+            // high multiply.
+            const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a13 + x));
+            const __m128i clamped =
+                _mm_min_epi16(_mm_max_epi16(raw, _mm_setzero_si128()), _mm_set1_epi16(4096));
+            a = _mm256_cvtepu16_epi32(_mm_mulhrs_epi16(clamped, _mm_set1_epi16(2040)));
+        }
+        const __m256i ky = _mm256_mullo_epi32(y, _mm256_set1_epi32(kRY));
+        const __m256i top = _mm256_slli_epi32(a, 16);
+        __m256i r = Limit(_mm256_add_epi32(ky, _mm256_mullo_epi32(v, _mm256_set1_epi32(kRV))), top);
+        __m256i g = Limit(
+            _mm256_sub_epi32(_mm256_sub_epi32(ky, _mm256_mullo_epi32(u, _mm256_set1_epi32(kGU))),
+                             _mm256_mullo_epi32(v, _mm256_set1_epi32(kGV))),
+            top);
+        __m256i b = Limit(_mm256_add_epi32(ky, _mm256_mullo_epi32(u, _mm256_set1_epi32(kBU))), top);
+        if (mode == AlphaMode::Premultiplied) {
+            const __m256i half = _mm256_set1_epi32(1 << 15);
+            r = _mm256_srli_epi32(_mm256_add_epi32(r, half), 16);
+            g = _mm256_srli_epi32(_mm256_add_epi32(g, half), 16);
+            b = _mm256_srli_epi32(_mm256_add_epi32(b, half), 16);
+        } else {
+            const __m256i recip = _mm256_i32gather_epi32(recipTable, a, 4);
+            r = Unpremultiply(r, recip);
+            g = Unpremultiply(g, recip);
+            b = Unpremultiply(b, recip);
+        }
+        const __m256i pixels =
+            _mm256_or_si256(_mm256_or_si256(r, _mm256_slli_epi32(g, 8)),
+                            _mm256_or_si256(_mm256_slli_epi32(b, 16), _mm256_slli_epi32(a, 24)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(rgba + x * 4), pixels);
+    }
+    if (x < width) // x is even: the rest starts on a pixel pair
+        FrameRowToRgbaRowReference(yuyv + x * 2, a13 ? a13 + x : nullptr, width - x, mode,
+                                   rgba + x * 4);
+}
+
+bool HaveAvx2() {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+} // namespace
+
 void RgbaRowToFrameRow(const std::uint8_t* rgba, std::int32_t width, AlphaMode mode,
                        std::uint8_t* yuyv, std::uint16_t* a13) {
-    RgbaRowToFrameRowReference(rgba, width, mode, yuyv, a13);
+    if (HaveAvx2())
+        RgbaRowToFrameRowAvx2(rgba, width, mode, yuyv, a13);
+    else
+        RgbaRowToFrameRowReference(rgba, width, mode, yuyv, a13);
 }
 
 void FrameRowToRgbaRow(const std::uint8_t* yuyv, const std::uint16_t* a13, std::int32_t width,
                        AlphaMode mode, std::uint8_t* rgba) {
-    FrameRowToRgbaRowReference(yuyv, a13, width, mode, rgba);
+    if (HaveAvx2())
+        FrameRowToRgbaRowAvx2(yuyv, a13, width, mode, rgba);
+    else
+        FrameRowToRgbaRowReference(yuyv, a13, width, mode, rgba);
 }
 } // namespace hostkit

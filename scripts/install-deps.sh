@@ -5,9 +5,9 @@ set -euo pipefail
 
 packages=(
     g++ cmake ninja-build pkgconf binutils file
-    qt6-base-dev libtbb-dev libpng-dev
+    qt6-base-dev qt6-svg-dev libtbb-dev libpng-dev
     libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
-    fonts-dejavu-core
+    fonts-dejavu-core fonts-noto-cjk
     # The frei0r adapter: its header, and the real hosts its tests run.
     frei0r-plugins-dev ffmpeg melt
     gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad

@@ -9,6 +9,10 @@
 #include "platform/MessageBox.h"
 #include "platform/Resources.h"
 #include "render/LayerDriver.h"
+#include "ui/VideoFilterDialog.h"
+
+#include <QApplication>
+#include <QThread>
 
 #include <cstdint>
 #include <limits>
@@ -37,7 +41,9 @@ CVideoFilter* CVideoFilter::FromInterface(IUnknown* unknown) {
     return filter;
 }
 
-CVideoFilter::~CVideoFilter() = default;
+CVideoFilter::~CVideoFilter() {
+    DestroyDialog();
+}
 
 HRESULT CVideoFilter::QueryInterface(REFIID iid, void** out) {
     if (!out)
@@ -182,26 +188,73 @@ HRESULT CVideoFilter::InitDefaults() try {
     return host::FailureFromException("@VF:InitDef", __LINE__);
 }
 
-// Settings window hosting arrives with the settings window.
-HRESULT CVideoFilter::OpenDialog(HvxWindowHandle, std::int64_t, std::int64_t) try {
-    return E_FAIL;
+// Settings window hosting. Every call comes on the editor's user-interface thread, which must
+// run a QApplication for the window to exist.
+HRESULT CVideoFilter::OpenDialog(HvxWindowHandle parent, std::int64_t, std::int64_t) try {
+    if (dialog_)
+        return S_FALSE;
+    if (!host_)
+        return E_PENDING;
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()) ||
+        QThread::currentThread() != QCoreApplication::instance()->thread())
+        return E_FAIL;
+    auto* dialog = new (std::nothrow)
+        ui::CVideoFilterDialog(hostContext_, static_cast<IHvxPlugInRenderer*>(this), host_.Get(),
+                               &parameter_, &parameterLock_);
+    if (!dialog)
+        return E_OUTOFMEMORY;
+    DestroyDialog();
+    dialog_ = dialog;
+    QWidget* owner = parent ? QWidget::find(static_cast<WId>(parent)) : nullptr;
+    if (!dialog->Create(owner))
+        return CloseDialog(0);
+    return S_OK;
 } catch (...) {
+    DestroyDialog();
     return host::FailureFromException("@VF:OpenDlg", __LINE__);
 }
-HRESULT CVideoFilter::ShowDialogWindow(std::int32_t) try { return E_FAIL; } catch (...) {
+
+HRESULT CVideoFilter::ShowDialogWindow(std::int32_t show) try {
+    if (!dialog_)
+        return E_FAIL;
+    dialog_->setVisible(show != 0);
+    return S_OK;
+} catch (...) {
     return host::FailureFromException("@VF:ShowDlg", __LINE__);
 }
-HRESULT CVideoFilter::CloseDialog(std::int32_t) try { return E_INVALIDARG; } catch (...) {
+
+HRESULT CVideoFilter::CloseDialog(std::int32_t) try {
+    if (!dialog_)
+        return E_INVALIDARG;
+    DestroyDialog();
+    return S_OK;
+} catch (...) {
     return host::FailureFromException("@VF:CloseDlg", __LINE__);
 }
-HRESULT CVideoFilter::ApplyParameters() try { return E_INVALIDARG; } catch (...) {
+
+// Lock order: the window's lock, then the instance's record lock (the one Render reads under).
+HRESULT CVideoFilter::ApplyParameters() try {
+    if (!dialog_)
+        return E_INVALIDARG;
+    dialog_->ApplyParameters();
+    return S_OK;
+} catch (...) {
     return host::FailureFromException("@VF:ApplyPrm", __LINE__);
 }
+
 std::int32_t CVideoFilter::GetRendererWord() {
     return kRendererWord;
 }
+
 std::int32_t CVideoFilter::IsDialogHidden() {
-    return 1;
+    return (!dialog_ || !dialog_->isVisible()) ? 1 : 0;
+}
+
+void CVideoFilter::DestroyDialog() {
+    if (ui::CVideoFilterDialog* dialog = dialog_.data()) {
+        dialog_.clear();
+        delete dialog;
+    }
 }
 
 HRESULT CVideoFilter::CreatePck(IHvxPackage** out, std::int64_t a, std::int64_t b) try {

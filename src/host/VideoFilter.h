@@ -11,7 +11,13 @@
 #include "platform/ModuleLock.h"
 #include "platform/RefCount.h"
 
+#include <QPointer>
+
 #include <cstdint>
+
+namespace ui {
+class CVideoFilterDialog;
+}
 
 class CVideoFilter : public IHvxPlugInInfo,
                      public IHvxPlugInRenderer,
@@ -78,12 +84,17 @@ public:
 
 private:
     CVideoFilter() = default;
+    // Deletes the open settings window, if any, and forgets it.
+    void DestroyDialog();
 
     std::int32_t isInstance_ = 0;
     ComPtr<IHvxHostServices> host_;
     std::uint64_t hostContext_ = 0;
     mutable platform::CriticalSection parameterLock_;
     CVideoFilterParameter parameter_;
+    // The open settings window. Guarded, because a window owned by the editor's window goes
+    // away with it.
+    QPointer<ui::CVideoFilterDialog> dialog_;
     RefCount refs_;
     platform::ScopedModuleLock moduleLock_;
 };

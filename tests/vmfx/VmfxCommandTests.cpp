@@ -64,7 +64,7 @@ TEST_F(Vmfx, BadInputFailsWithItsMessage) {
          "has no alpha channel"},
         {{"render", "--package", Path("nothing.pck"), "-o", Path("o5")}, "no such file"},
         {{"package", "show", Path("empty.pck")}, "damaged package"},
-        {{"package", "save", "--preset", "0", Path("x.pck")}, "is not a preset id"},
+        {{"package", "save", "--preset", "0", Path("x.pck")}, "unknown preset \"0\""},
     };
     for (const Case& c : cases) {
         const VmfxRun run = RunVmfx(c.args);
@@ -99,27 +99,27 @@ TEST_F(Vmfx, PackageRoundTripSaveShowCheckAndRender) {
         std::string bytes((std::istreambuf_iterator<char>(in)), {});
         std::ofstream(Path("cut.pck"), std::ios::binary) << bytes.substr(0, 40);
     }
-    run = RunVmfx({"package", "check", Path("cut.pck")});
+    run = RunVmfx({"package", "check", "--verbose", Path("cut.pck")});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.out.find("@VFPrm:UnPack NG"), std::string::npos) << run.out;
 }
 
 TEST_F(Vmfx, DamagedPackageRendersWithDefaultRecordAndSaysSo) {
     std::ofstream(Path("bad.pck"), std::ios::binary) << std::string("\x01\x00\x01\x00garbage", 11);
-    const VmfxRun run = RunVmfx({"render", "--package", Path("bad.pck"), "--size", "64x36",
-                                 "--last", "1", "-o", Path("out")});
+    const VmfxRun run = RunVmfx({"render", "--package", Path("bad.pck"), "--allow-defaults",
+                                 "--size", "64x36", "--last", "1", "-o", Path("out")});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.err.find("uses the default record"), std::string::npos) << run.err;
     EXPECT_TRUE(fs::exists(Path("out/frame_0001.png")));
     EXPECT_TRUE(fs::exists(Path("out/contact_sheet.png")));
 
     // A second render into the same folder refuses to overwrite, then replaces with --force.
-    VmfxRun again = RunVmfx({"render", "--package", Path("bad.pck"), "--size", "64x36", "--last",
-                             "1", "-o", Path("out")});
+    VmfxRun again = RunVmfx({"render", "--package", Path("bad.pck"), "--allow-defaults", "--size",
+                             "64x36", "--last", "1", "-o", Path("out")});
     EXPECT_EQ(again.exitCode, 1);
     EXPECT_NE(again.err.find("already exists"), std::string::npos);
-    again = RunVmfx({"render", "--package", Path("bad.pck"), "--size", "64x36", "--last", "1", "-o",
-                     Path("out"), "--force"});
+    again = RunVmfx({"render", "--package", Path("bad.pck"), "--allow-defaults", "--size", "64x36",
+                     "--last", "1", "-o", Path("out"), "--force"});
     EXPECT_EQ(again.exitCode, 0) << again.err;
     EXPECT_NE(again.out.find("Rendered 2 frames"), std::string::npos) << again.out;
 }

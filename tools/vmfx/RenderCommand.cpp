@@ -1,13 +1,18 @@
 #include "ContactSheet.h"
 #include "InputSequence.h"
+#include "OutputFolder.h"
+#include "PresetLookup.h"
 #include "Progress.h"
 #include "RenderOptions.h"
+#include "RenderRange.h"
 #include "VideoEncode.h"
 
 #include "abi/HvxIdentifiers.h"
 #include "abi/IHvxPlugInVideoFilter.h"
+#include "hostkit/AtomicFile.h"
 #include "hostkit/FrameConvert.h"
 #include "hostkit/Package.h"
+#include "hostkit/PackageFile.h"
 #include "hostkit/PackageSource.h"
 #include "hostkit/PlugInLoader.h"
 #include "hostkit/Png.h"
@@ -15,6 +20,7 @@
 #include "hostkit/RenderInfo.h"
 #include "hostkit/RenderSettingsText.h"
 #include "hostkit/VideoFrame.h"
+#include "model/PresetTable.h"
 #include "model/VideoFilterParameter.h"
 
 #include <oneapi/tbb/global_control.h>
@@ -23,6 +29,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
@@ -43,47 +51,95 @@ int ExitWith(const std::string& message) {
     return 1;
 }
 
-// The package to hand to the plug-in, and a label for it.
+// The package to hand to the plug-in, and a label for it. A package that does not read back
+// fails the render unless the user accepts the default record.
 bool LoadPackage(const RenderOptions& o, std::vector<std::uint8_t>& bytes, std::string& label) {
     std::string error;
-    if (!hostkit::LoadPackage(o.preset, o.packageFile, bytes, label, error))
-        return Fail(error + (o.packageFile.empty() ? " (see vmfx presets)" : ""));
+    if (!o.packageFile.empty()) {
+        if (!hostkit::ReadPackageFile(o.packageFile, bytes, error))
+            return Fail(error);
+        label = o.packageFile;
+        CVideoFilterParameter record;
+        if (!record.Unpack(bytes.data(), bytes.size())) {
+            if (!o.allowDefaults)
+                return Fail(o.packageFile + ": damaged package (vmfx package check says why); "
+                                            "--allow-defaults renders it with the default record");
+            std::fprintf(stderr, "vmfx: %s: damaged package; the render uses the default record\n",
+                         o.packageFile.c_str());
+        }
+        return true;
+    }
+    std::int32_t id = -1;
+    if (!FindPreset(o.preset, id, error))
+        return Fail(error);
+    const SPresetEntry* entry = GetPresetInfo(id);
+    bytes.assign(entry->data, entry->data + entry->size);
+    label = "preset " + std::to_string(id) + " \"" + PresetName(id) + "\"";
     return true;
 }
 
-std::int32_t LastKeyOf(const std::vector<std::uint8_t>& bytes) {
+std::int64_t LastKeyOf(const std::vector<std::uint8_t>& bytes) {
     CVideoFilterParameter record;
     return record.Unpack(bytes.data(), bytes.size()) ? record.layers.LastKeyFrame() : 0;
 }
 
-std::string FramePath(const std::string& dir, std::int32_t frame) {
-    char name[32];
-    std::snprintf(name, sizeof name, "frame_%04d.png", frame);
-    return (fs::path(dir) / name).string();
-}
-
-bool CheckOutputsFree(const RenderOptions& o, std::int32_t first, std::int32_t last) {
+// Existing outputs of this render's names: refused without --force.
+bool CheckOutputsFree(const RenderOptions& o, const RenderOutputs& existing, std::int64_t first,
+                      std::int64_t last) {
     if (o.force)
         return true;
+    for (const RenderOutputs::Frame& f : existing.frames)
+        if (f.number >= first && f.number <= last)
+            return Fail(f.path + " already exists (use --force to replace)");
+    if (o.sheetStep > 0 && !existing.contactSheet.empty())
+        return Fail(existing.contactSheet + " already exists (use --force to replace)");
     std::error_code ec;
-    for (std::int32_t f = first; f <= last; ++f)
-        if (fs::exists(FramePath(o.outputDir, f), ec))
-            return Fail(FramePath(o.outputDir, f) + " already exists (use --force to replace)");
-    const std::string sheet = (fs::path(o.outputDir) / "contact_sheet.png").string();
-    if (o.sheetStep > 0 && fs::exists(sheet, ec))
-        return Fail(sheet + " already exists (use --force to replace)");
     if (!o.video.empty() && fs::exists(o.video, ec))
         return Fail(o.video + " already exists (use --force to replace)");
     return true;
 }
+
+// --force replaces the previous render completely: its frames outside the new range, its
+// contact sheet when this render makes none, and the leftovers of interrupted writes go.
+void RemoveStaleOutputs(const RenderOptions& o, const RenderOutputs& existing, std::int64_t first,
+                        std::int64_t last) {
+    std::error_code ec;
+    for (const RenderOutputs::Frame& f : existing.frames)
+        if (f.number < first || f.number > last)
+            fs::remove(f.path, ec);
+    if (o.sheetStep == 0 && !existing.contactSheet.empty())
+        fs::remove(existing.contactSheet, ec);
+    for (const std::string& path : existing.leftovers)
+        fs::remove(path, ec);
+}
+
+// Set by SIGINT and SIGTERM: the frame in progress finishes, nothing new starts.
+std::atomic<bool> gStop{false};
+
+extern "C" void OnStopSignal(int) {
+    gStop = true;
+}
+
+void CatchStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+std::string Written(const std::string& dir, std::int64_t first, std::int64_t count) {
+    if (count <= 0)
+        return "no frame was written";
+    return std::to_string(count) + (count == 1 ? " frame" : " frames") +
+           " written: " + FramePath(dir, first) +
+           (count == 1 ? "" : " ... " + FramePath(dir, first + count - 1));
+}
 } // namespace
 
-int RunRender(const RenderOptions& o) {
+int RunRender(const RenderOptions& options) {
+    RenderOptions o = options;
     std::int32_t flags = 0, videoType = 0;
-    if (o.width <= 0 || o.height <= 0 || o.width > 16384 || o.height > 16384)
-        return ExitWith("the frame size must be between 1 x 1 and 16384 x 16384");
-    if (o.width % 2 != 0)
-        return ExitWith("the frame width must be even (YUYV frames hold pixel pairs)");
     if (!hostkit::DivisorFlags(o.divisor, flags))
         return ExitWith("the resolution divisor must be 1, 2, 4, 8 or 16");
     if (!hostkit::VideoTypeCode(o.videoType, videoType))
@@ -91,7 +147,6 @@ int RunRender(const RenderOptions& o) {
     if (o.rateNumerator <= 0 || o.rateDenominator <= 0 || o.aspectNumerator <= 0 ||
         o.aspectDenominator <= 0)
         return ExitWith("frame rate and aspect need positive numbers");
-
     if (!o.video.empty() && !HaveFfmpeg())
         return ExitWith("--video needs ffmpeg, which is not installed (apt-get install ffmpeg)");
 
@@ -102,22 +157,41 @@ int RunRender(const RenderOptions& o) {
     if (o.safeColor && !hostkit::ApplySafeColor(packageBytes))
         std::fprintf(stderr, "vmfx: the package is damaged; Safe Color cannot be applied\n");
 
-    const std::int32_t first = std::max(0, o.firstFrame);
-    const std::int32_t last =
-        o.lastFrame >= 0 ? o.lastFrame : std::max(first + 29, LastKeyOf(packageBytes) + 10);
-    if (last < first)
-        return ExitWith("the last frame comes before the first");
-
     InputSequence input;
     std::string error;
-    if (!input.Open(o.input, o.width, o.height, error))
+    if (!input.Open(o.input, o.startNumber, error))
         return ExitWith(error);
+    std::int32_t naturalWidth = 0, naturalHeight = 0;
+    if (!input.NaturalSize(naturalWidth, naturalHeight, error))
+        return ExitWith(error);
+    if (o.width == 0) {
+        o.width = naturalWidth > 0 ? naturalWidth : 1920;
+        o.height = naturalHeight > 0 ? naturalHeight : 1080;
+    }
+    if (o.width <= 0 || o.height <= 0 || o.width > 16384 || o.height > 16384)
+        return ExitWith("the frame size must be between 1 x 1 and 16384 x 16384");
+    if (o.width % 2 != 0)
+        return ExitWith("the frame width must be even (YUYV frames hold pixel pairs)");
+    input.SetRenderSize(o.width, o.height);
+
+    RangeRequest request;
+    request.firstGiven = o.firstGiven;
+    request.first = o.firstFrame;
+    request.lastGiven = o.lastGiven;
+    request.last = o.lastFrame;
+    request.pictures = input.Pictures();
+    request.lastKey = LastKeyOf(packageBytes);
+    FrameRange range;
+    if (!ResolveRange(request, range, error))
+        return ExitWith(error);
+    const std::int64_t first = range.first, last = range.last, frames = range.Count();
 
     std::error_code ec;
     fs::create_directories(o.outputDir, ec);
     if (!fs::is_directory(o.outputDir, ec))
         return ExitWith("cannot create the output folder " + o.outputDir);
-    if (!CheckOutputsFree(o, first, last))
+    const RenderOutputs existing = ListRenderOutputs(o.outputDir);
+    if (!CheckOutputsFree(o, existing, first, last))
         return 1;
 
     std::unique_ptr<tbb::global_control> threadLimit;
@@ -133,10 +207,9 @@ int RunRender(const RenderOptions& o) {
     hostkit::PlugInLoader::Instance instance = loader.CreateInstance(package.Get());
     if (!instance.renderer)
         return ExitWith("the plug-in made no filter instance");
-    if (Failed(instance.result))
-        std::fprintf(stderr,
-                     "vmfx: the package is damaged (0x%08X); the render uses the default record\n",
-                     static_cast<unsigned>(instance.result));
+    if (Failed(instance.result) && !o.allowDefaults)
+        return ExitWith("the plug-in refused the package; --allow-defaults renders it with the "
+                        "default record");
     ComPtr<IHvxPlugInVideoFilter> filter;
     if (Failed(instance.renderer.As(hvx::IID_IHvxPlugInVideoFilter, filter)))
         return ExitWith("the filter instance has no render interface");
@@ -145,14 +218,21 @@ int RunRender(const RenderOptions& o) {
     info->SetFrameRate(o.rateNumerator, o.rateDenominator);
     info->SetAspect(o.aspectNumerator, o.aspectDenominator);
 
-    std::printf("Rendering %s on %s, frames %d to %d at %d x %d, %s\n", packageLabel.c_str(),
-                input.Describe().c_str(), first, last, o.width, o.height, o.videoType.c_str());
+    const std::string rate =
+        std::to_string(o.rateNumerator) +
+        (o.rateDenominator == 1 ? "" : "/" + std::to_string(o.rateDenominator));
+    std::printf("Rendering %s on %s, frames %lld to %lld at %d x %d, %s fps, %s\n",
+                packageLabel.c_str(), input.Describe().c_str(), static_cast<long long>(first),
+                static_cast<long long>(last), o.width, o.height, rate.c_str(), o.videoType.c_str());
+    for (const std::string& note : range.notes)
+        std::printf("Note: %s\n", note.c_str());
 
+    CatchStopSignals();
     HvxRenderContext context = nullptr;
     if (Failed(filter->RenderBegin(info.Get(), 0, &context)))
         return ExitWith("RenderBegin failed");
 
-    ContactSheet sheet(o.sheetStep, 320);
+    ContactSheet sheet(frames, o.sheetStep, 320, o.width, o.height);
     std::mutex sheetMutex;
     tbb::task_group writers;
     // Frames in flight, the one being rendered and those waiting for their PNG, with their
@@ -170,7 +250,12 @@ int RunRender(const RenderOptions& o) {
     std::mutex slotMutex;
     std::counting_semaphore<kSlotCount> slotsFree(kSlotCount);
     const auto takeSlot = [&] {
-        slotsFree.acquire();
+        if (!slotsFree.try_acquire()) {
+            // With one thread (--threads 1, or a process confined to one CPU) no worker runs
+            // the writers while this thread waits: run them here, then a slot is free.
+            writers.wait();
+            slotsFree.acquire();
+        }
         std::lock_guard lock(slotMutex);
         OutputSlot* slot = freeSlots.back();
         freeSlots.pop_back();
@@ -190,13 +275,15 @@ int RunRender(const RenderOptions& o) {
     hostkit::RgbaImage picture;
     ComPtr<hostkit::VideoFrame> source;
     bool sourceLoaded = false;
-    Progress progress(last - first + 1);
+    Progress progress(static_cast<std::int32_t>(std::min<std::int64_t>(frames, INT32_MAX)));
     double renderSeconds = 0;
     bool ok = true;
+    std::int64_t started = 0; // frames handed to the writers, from first on
     const auto start = Clock::now();
-    for (std::int32_t frame = first; frame <= last && ok && !writeFailed; ++frame) {
+    for (std::int64_t frame = first; frame <= last && ok && !writeFailed && !gStop; ++frame) {
+        const std::int64_t index = frame - first;
         if (!sourceLoaded || !input.IsStill()) {
-            if (!input.Frame(frame - first, picture, error)) {
+            if (!input.Frame(index, picture, error)) {
                 ok = Fail(error);
                 break;
             }
@@ -214,11 +301,13 @@ int RunRender(const RenderOptions& o) {
             ok = Fail("out of memory for frames");
             break;
         }
+        const std::int32_t frame32 = static_cast<std::int32_t>(frame);
         const auto renderStart = Clock::now();
         HRESULT hr;
         {
             hostkit::RenderCallScope call(info.Get());
-            hr = filter->Render(source.Get(), destination, 0, 0, frame, {frame, 0}, flags, context);
+            hr = filter->Render(source.Get(), destination, 0, 0, frame32, {frame32, 0}, flags,
+                                context);
         }
         renderSeconds += std::chrono::duration<double>(Clock::now() - renderStart).count();
         if (Failed(hr)) {
@@ -229,27 +318,41 @@ int RunRender(const RenderOptions& o) {
             break;
         }
         // Conversion and PNG compression run beside the next frame's render.
-        writers.run([&, frame, slot] {
+        writers.run([&, frame, index, slot] {
             struct SlotRelease {
                 decltype(giveBack)& back;
                 OutputSlot* slot;
                 ~SlotRelease() { back(slot); }
             } release{giveBack, slot};
             hostkit::RgbaImage& out = slot->rgba;
+            const std::string path = FramePath(o.outputDir, frame);
             std::string e;
-            if (!hostkit::FrameToRgba(slot->frame.Get(), hostkit::AlphaMode::Straight, out) ||
-                !hostkit::WritePng(FramePath(o.outputDir, frame), out, e)) {
+            const bool written =
+                hostkit::FrameToRgba(slot->frame.Get(), hostkit::AlphaMode::Straight, out) &&
+                hostkit::WriteAtomically(
+                    path,
+                    [&](const std::string& temporary, std::string& why) {
+                        if (hostkit::WritePng(temporary, out, why))
+                            return true;
+                        if (const std::size_t at = why.find(temporary); at != std::string::npos)
+                            why.replace(at, temporary.size(), path);
+                        return false;
+                    },
+                    e);
+            if (!written) {
                 std::lock_guard lock(errorMutex);
-                writeError = e.empty() ? "cannot convert frame " + std::to_string(frame) : e;
+                if (!writeFailed)
+                    writeError = e.empty() ? "cannot convert frame " + std::to_string(frame) : e;
                 writeFailed = true;
                 return;
             }
-            if (sheet.Wants(frame - first)) {
+            if (sheet.Wants(index)) {
                 std::lock_guard lock(sheetMutex);
-                sheet.Add(frame, out);
+                sheet.Add(index, frame, out);
             }
         });
-        progress.Update(frame - first + 1);
+        ++started;
+        progress.Update(static_cast<std::int32_t>(std::min<std::int64_t>(index + 1, INT32_MAX)));
     }
     writers.wait();
     progress.Finish();
@@ -258,27 +361,53 @@ int RunRender(const RenderOptions& o) {
         ok = Fail(writeError);
     if (!ok)
         return 1;
+    if (gStop) {
+        std::printf("Interrupted: %s; no contact sheet or video was made\n",
+                    Written(o.outputDir, first, started).c_str());
+        return kExitInterrupted;
+    }
+    if (o.force)
+        RemoveStaleOutputs(o, existing, first, last);
 
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    const std::int32_t frames = last - first + 1;
     std::printf("Frames:        %s ... %s\n", FramePath(o.outputDir, first).c_str(),
                 FramePath(o.outputDir, last).c_str());
     if (o.sheetStep > 0) {
-        const std::string sheetPath = (fs::path(o.outputDir) / "contact_sheet.png").string();
+        const std::string sheetPath = (fs::path(o.outputDir) / kContactSheetName).string();
         if (!sheet.Write(sheetPath, error))
             return ExitWith(error);
-        std::printf("Contact sheet: %s (every %d%s frame)\n", sheetPath.c_str(), o.sheetStep,
-                    o.sheetStep == 1 ? "" : "th");
+        std::printf("Contact sheet: %s (every %lld%s frame)\n", sheetPath.c_str(),
+                    static_cast<long long>(sheet.Step()), sheet.Step() == 1 ? "" : "th");
     }
     if (!o.video.empty()) {
-        const std::string pattern = (fs::path(o.outputDir) / "frame_%04d.png").string();
-        if (!EncodeVideo(pattern, first, o.rateNumerator, o.rateDenominator, o.video, error))
+        if (!VideoKeepsAlpha(o.video))
+            std::printf("Note: %s drops alpha; .mov, .webm and .mkv keep it\n",
+                        fs::path(o.video).extension().string().empty()
+                            ? o.video.c_str()
+                            : fs::path(o.video).extension().c_str());
+        VideoRequest video;
+        video.framePattern = (fs::path(o.outputDir) / "frame_%04d.png").string();
+        video.firstFrame = first;
+        video.frameCount = frames;
+        video.rateNumerator = o.rateNumerator;
+        video.rateDenominator = o.rateDenominator;
+        video.videoType = o.videoType;
+        video.output = o.video;
+        switch (EncodeVideo(video, gStop, error)) {
+        case EncodeResult::kDone:
+            std::printf("Video:         %s\n", o.video.c_str());
+            break;
+        case EncodeResult::kFailed:
             return ExitWith(error);
-        std::printf("Video:         %s\n", o.video.c_str());
+        case EncodeResult::kInterrupted:
+            std::printf("Interrupted: %s; the partial video was removed\n",
+                        Written(o.outputDir, first, frames).c_str());
+            return kExitInterrupted;
+        }
     }
-    std::printf("Rendered %d frames in %.2f s: %.1f frames per second (plug-in render calls "
+    std::printf("Rendered %lld frame%s in %.2f s: %.1f frames per second (plug-in render calls "
                 "alone: %.1f frames per second)\n",
-                frames, seconds, frames / seconds,
+                static_cast<long long>(frames), frames == 1 ? "" : "s", seconds, frames / seconds,
                 renderSeconds > 0 ? frames / renderSeconds : 0.0);
     return 0;
 }

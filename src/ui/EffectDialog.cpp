@@ -1,0 +1,117 @@
+#include "ui/EffectDialog.h"
+
+#include "model/Effect.h"
+#include "model/EffectCatalogue.h"
+#include "model/ParamLists.h"
+#include "ui/BoolValueParameterDialog.h"
+#include "ui/ControlIds.h"
+#include "ui/DialogBuilder.h"
+#include "ui/DialogTemplate.h"
+#include "ui/FloatValueParameterDialog.h"
+#include "ui/IntValueParameterDialog.h"
+#include "ui/PanelHost.h"
+#include "ui/VideoFilterDialog.h"
+
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+
+using namespace ui;
+
+CEffectDialog::CEffectDialog(ui::CVideoFilterDialog* dialog, CGuiDialog* layerPanel,
+                             CEffect* effect, QWidget* column)
+    : CGuiDialog(dialog, layerPanel, kIddEffect, column), effect_(effect), column_(column),
+      expand_(Control<QPushButton>(this, kIdExpand)),
+      enabled_(Control<QCheckBox>(this, kIdEnabled)), name_(Control<QLabel>(this, kIdEffectName)) {
+    setObjectName(QStringLiteral("CEffectDialog"));
+    expand_->setFocusPolicy(Qt::NoFocus);
+    enabled_->setFocusPolicy(Qt::NoFocus);
+    name_->setText(QString::fromUtf8(EffectName(effect_->effectId)));
+    enabled_->setChecked(effect_->enabled);
+    Node().expanded = effect_->expanded ? 1 : 0;
+    ShowExpandState();
+    connect(expand_, &QPushButton::clicked, this, [this] { ToggleExpanded(); });
+    connect(enabled_, &QCheckBox::clicked, this, [this](bool checked) {
+        {
+            platform::CriticalSectionLock hold(Dialog()->Lock());
+            effect_->enabled = checked;
+        }
+        Dialog()->CommitChange(1);
+    });
+    CreateParameterPanels();
+}
+
+CEffectDialog::~CEffectDialog() {
+    for (CParameterDialog* p : parameters_)
+        delete p;
+    parameters_.clear();
+    if (effect_ && effect_->panel == this)
+        effect_->panel = nullptr;
+}
+
+void CEffectDialog::CreateParameterPanels() {
+    SParamMembers rows;
+    effect_->GetRows(rows);
+    for (const SParamMember& m : rows.All()) {
+        const SParamDefinition& d = *m.definition;
+        // A row with inconsistent limits ends the rows of this effect.
+        if (d.minimum > d.maximum || !d.IsAccepted())
+            break;
+        CParameterDialog* panel = nullptr;
+        switch (d.kind) {
+        case ParamKind::Int:
+            if (m.intParam)
+                panel = new CIntValueParameterDialog(Dialog(), this, d, m.intParam, column_);
+            break;
+        case ParamKind::Float:
+            if (m.floatParam)
+                panel = new CFloatValueParameterDialog(Dialog(), this, d, m.floatParam, column_);
+            break;
+        case ParamKind::Bool:
+            if (m.intParam)
+                panel = new CBoolValueParameterDialog(Dialog(), this, d, m.intParam, column_);
+            break;
+        }
+        if (!panel)
+            break;
+        parameters_.push_back(panel);
+    }
+}
+
+std::vector<CGuiDialog*> CEffectDialog::ChildPanels() const {
+    return {parameters_.begin(), parameters_.end()};
+}
+
+void CEffectDialog::ShowExpandState() {
+    expand_->setText(Node().expanded ? QStringLiteral("－") : QStringLiteral("＋"));
+}
+
+void CEffectDialog::ToggleExpanded() {
+    Node().expanded = Node().expanded ? 0 : 1;
+    ShowExpandState();
+    effect_->expanded = Node().expanded;
+    Dialog()->InvalidateDialog();
+}
+
+void CEffectDialog::LayoutOwnControls(int keyButtonsLeft) {
+    expand_->move(2, 0);
+    enabled_->move(expand_->width() + 7, 0);
+    const int labelX = enabled_->x() + enabled_->width() + 5;
+    name_->setGeometry(labelX, 2, std::max(0, keyButtonsLeft - 5 - labelX), name_->height());
+}
+
+void CEffectDialog::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu* menu = Dialog()->MakePanelMenu(this, true);
+    QAction* chosen = menu->exec(event->globalPos());
+    delete menu;
+    if (chosen && chosen->property("commandId").toInt() == kIdDeleteCommand) {
+        if (!Node().selected) {
+            Dialog()->PanelHost()->ClearSelection();
+            SetSelected(true);
+            Dialog()->SetSelectedPanel(this);
+        }
+        Dialog()->DeleteSelected();
+    }
+}
