@@ -6,6 +6,7 @@
 #include <tbb/global_control.h>
 
 #include <random>
+#include <vector>
 
 namespace {
 constexpr int kWidth = 1920;
@@ -40,8 +41,31 @@ void BM_FrameToRgba(benchmark::State& state) {
         benchmark::DoNotOptimize(out.pixels.data());
     }
 }
+// The arithmetic alone: one full-HD row, in cache, converted as many times as a frame has rows.
+void BM_RowsInCache(benchmark::State& state) {
+    const bool toFrame = state.range(0) == 0;
+    const hostkit::RgbaImage picture = NoisePicture();
+    std::vector<std::uint8_t> yuyv(kWidth * 2), rgba(kWidth * 4);
+    std::vector<std::uint16_t> a13(kWidth);
+    hostkit::RgbaRowToFrameRow(picture.Row(0), kWidth, hostkit::AlphaMode::Straight, yuyv.data(),
+                               a13.data());
+    for (auto _ : state) {
+        for (int y = 0; y < kHeight; ++y) {
+            if (toFrame)
+                hostkit::RgbaRowToFrameRow(picture.Row(0), kWidth, hostkit::AlphaMode::Straight,
+                                           yuyv.data(), a13.data());
+            else
+                hostkit::FrameRowToRgbaRow(yuyv.data(), a13.data(), kWidth,
+                                           hostkit::AlphaMode::Straight, rgba.data());
+        }
+        benchmark::DoNotOptimize(yuyv.data());
+        benchmark::DoNotOptimize(rgba.data());
+    }
+    state.SetLabel(toFrame ? "RGBA to frame" : "frame to RGBA");
+}
 } // namespace
 
+BENCHMARK(BM_RowsInCache)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RgbaToFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FrameToRgba)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_MAIN();

@@ -42,13 +42,17 @@ constexpr std::int32_t kBU = Round(2 * (1 - kKb) / kChromaScale * kFromFrameScal
 constexpr std::int32_t kGU = Round(kKb / kKg * 2 * (1 - kKb) / kChromaScale * kFromFrameScale);
 constexpr std::int32_t kGV = Round(kKr / kKg * 2 * (1 - kKr) / kChromaScale * kFromFrameScale);
 
-// round(255·2^24 / A): dividing by a = A / 255 as a multiplication.
+// round(255·2^15 / A): dividing by a = A / 255 as a multiplication. A premultiplied value in
+// 256ths of a step (at most A·256) times it stays below 2^31.
 constexpr std::array<std::uint32_t, 256> kUnpremultiply = [] {
     std::array<std::uint32_t, 256> table{};
-    for (std::uint64_t a = 1; a < 256; ++a)
-        table[a] = static_cast<std::uint32_t>(((std::uint64_t(255) << 24) + a / 2) / a);
+    for (std::uint32_t a = 1; a < 256; ++a)
+        table[a] = ((255u << 15) + a / 2) / a;
     return table;
 }();
+static_assert(std::uint64_t(255 * 256) * kUnpremultiply[255] + (1 << 22) <
+              (std::uint64_t(1) << 31));
+static_assert(std::uint64_t(256) * kUnpremultiply[1] + (1 << 22) < (std::uint64_t(1) << 31));
 
 struct FrameSums {
     std::int32_t y, u, v;
@@ -81,9 +85,9 @@ std::uint8_t ChannelOf(std::int32_t premultiplied, std::int32_t a, AlphaMode mod
     const std::int32_t p = std::clamp(premultiplied, 0, a << 16);
     if (mode == AlphaMode::Premultiplied)
         return static_cast<std::uint8_t>((p + (1 << 15)) >> 16);
-    const std::uint64_t straight =
-        (std::uint64_t(p) * kUnpremultiply[a] + (std::uint64_t(1) << 39)) >> 40;
-    return static_cast<std::uint8_t>(std::min<std::uint64_t>(straight, 255));
+    const std::uint32_t steps256 = std::uint32_t(p + (1 << 7)) >> 8;
+    const std::uint32_t straight = (steps256 * kUnpremultiply[a] + (1u << 22)) >> 23;
+    return static_cast<std::uint8_t>(std::min<std::uint32_t>(straight, 255));
 }
 } // namespace
 
@@ -201,16 +205,12 @@ __attribute__((target("avx2"))) __m256i Limit(__m256i p, __m256i top) {
     return _mm256_min_epi32(_mm256_max_epi32(p, _mm256_setzero_si256()), top);
 }
 
-// Straight channel: (p · recip + 2^39) >> 40 on 64-bit products, even and odd lanes apart.
+// Straight channel: ((p + 2^7) >> 8) · recip + 2^22) >> 23, in 32 bits.
 __attribute__((target("avx2"))) __m256i Unpremultiply(__m256i p, __m256i recip) {
-    const __m256i round = _mm256_set1_epi64x(std::int64_t(1) << 39);
-    const __m256i even = _mm256_srli_epi64(_mm256_add_epi64(_mm256_mul_epu32(p, recip), round), 40);
-    const __m256i odd = _mm256_srli_epi64(
-        _mm256_add_epi64(_mm256_mul_epu32(_mm256_srli_epi64(p, 32), _mm256_srli_epi64(recip, 32)),
-                         round),
-        40);
-    return _mm256_min_epi32(_mm256_or_si256(even, _mm256_slli_epi64(odd, 32)),
-                            _mm256_set1_epi32(255));
+    const __m256i steps256 = _mm256_srli_epi32(_mm256_add_epi32(p, _mm256_set1_epi32(1 << 7)), 8);
+    const __m256i straight = _mm256_srli_epi32(
+        _mm256_add_epi32(_mm256_mullo_epi32(steps256, recip), _mm256_set1_epi32(1 << 22)), 23);
+    return _mm256_min_epi32(straight, _mm256_set1_epi32(255));
 }
 
 __attribute__((target("avx2"))) void FrameRowToRgbaRowAvx2(const std::uint8_t* yuyv,
@@ -270,6 +270,161 @@ __attribute__((target("avx2"))) void FrameRowToRgbaRowAvx2(const std::uint8_t* y
                                    rgba + x * 4);
 }
 
+// Sixteen pixels a step on processors with AVX-512, the same arithmetic as the AVX2 rows.
+// GCC 12's AVX-512 headers start their results from an undefined vector and then warn about it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+__attribute__((target("avx2,avx512f"))) __m128i BytesOf(__m256i elements, __m256i select) {
+    // Eight chosen bytes of each 16-byte half, the halves side by side.
+    const __m256i picked = _mm256_shuffle_epi8(elements, select);
+    return _mm256_castsi256_si128(_mm256_permute4x64_epi64(picked, 0b1000));
+}
+
+__attribute__((target("avx2,avx512f"))) __m512i Limit512(__m512i p, __m512i top) {
+    return _mm512_min_epi32(_mm512_max_epi32(p, _mm512_setzero_si512()), top);
+}
+
+__attribute__((target("avx2,avx512f"))) __m512i Unpremultiply512(__m512i p, __m512i recip) {
+    const __m512i steps256 = _mm512_srli_epi32(_mm512_add_epi32(p, _mm512_set1_epi32(1 << 7)), 8);
+    const __m512i straight = _mm512_srli_epi32(
+        _mm512_add_epi32(_mm512_mullo_epi32(steps256, recip), _mm512_set1_epi32(1 << 22)), 23);
+    return _mm512_min_epi32(straight, _mm512_set1_epi32(255));
+}
+
+__attribute__((target("avx2,avx512f"))) void
+FrameRowToRgbaRowAvx512(const std::uint8_t* yuyv, const std::uint16_t* a13, std::int32_t width,
+                        AlphaMode mode, std::uint8_t* rgba) {
+    const __m256i lumaBytes =
+        _mm256_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, -1, -1, -1, -1, -1, -1, -1, -1, 0, 2, 4, 6, 8,
+                         10, 12, 14, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m256i uBytes =
+        _mm256_setr_epi8(1, 1, 5, 5, 9, 9, 13, 13, -1, -1, -1, -1, -1, -1, -1, -1, 1, 1, 5, 5, 9, 9,
+                         13, 13, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m256i vBytes =
+        _mm256_setr_epi8(3, 3, 7, 7, 11, 11, 15, 15, -1, -1, -1, -1, -1, -1, -1, -1, 3, 3, 7, 7, 11,
+                         11, 15, 15, -1, -1, -1, -1, -1, -1, -1, -1);
+    const std::int32_t* recipTable = reinterpret_cast<const std::int32_t*>(kUnpremultiply.data());
+    std::int32_t x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const __m256i e = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(yuyv + x * 2));
+        const __m512i y =
+            _mm512_sub_epi32(_mm512_cvtepu8_epi32(BytesOf(e, lumaBytes)), _mm512_set1_epi32(16));
+        const __m512i u =
+            _mm512_sub_epi32(_mm512_cvtepu8_epi32(BytesOf(e, uBytes)), _mm512_set1_epi32(128));
+        const __m512i v =
+            _mm512_sub_epi32(_mm512_cvtepu8_epi32(BytesOf(e, vBytes)), _mm512_set1_epi32(128));
+        __m512i a = _mm512_set1_epi32(255);
+        if (a13) {
+            const __m256i raw = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a13 + x));
+            const __m256i clamped = _mm256_min_epi16(_mm256_max_epi16(raw, _mm256_setzero_si256()),
+                                                     _mm256_set1_epi16(4096));
+            a = _mm512_cvtepu16_epi32(_mm256_mulhrs_epi16(clamped, _mm256_set1_epi16(2040)));
+        }
+        const __m512i ky = _mm512_mullo_epi32(y, _mm512_set1_epi32(kRY));
+        const __m512i top = _mm512_slli_epi32(a, 16);
+        __m512i r =
+            Limit512(_mm512_add_epi32(ky, _mm512_mullo_epi32(v, _mm512_set1_epi32(kRV))), top);
+        __m512i g = Limit512(
+            _mm512_sub_epi32(_mm512_sub_epi32(ky, _mm512_mullo_epi32(u, _mm512_set1_epi32(kGU))),
+                             _mm512_mullo_epi32(v, _mm512_set1_epi32(kGV))),
+            top);
+        __m512i b =
+            Limit512(_mm512_add_epi32(ky, _mm512_mullo_epi32(u, _mm512_set1_epi32(kBU))), top);
+        if (mode == AlphaMode::Premultiplied) {
+            const __m512i half = _mm512_set1_epi32(1 << 15);
+            r = _mm512_srli_epi32(_mm512_add_epi32(r, half), 16);
+            g = _mm512_srli_epi32(_mm512_add_epi32(g, half), 16);
+            b = _mm512_srli_epi32(_mm512_add_epi32(b, half), 16);
+        } else {
+            const __m512i recip = _mm512_i32gather_epi32(a, recipTable, 4);
+            r = Unpremultiply512(r, recip);
+            g = Unpremultiply512(g, recip);
+            b = Unpremultiply512(b, recip);
+        }
+        const __m512i pixels =
+            _mm512_or_si512(_mm512_or_si512(r, _mm512_slli_epi32(g, 8)),
+                            _mm512_or_si512(_mm512_slli_epi32(b, 16), _mm512_slli_epi32(a, 24)));
+        _mm512_storeu_si512(rgba + x * 4, pixels);
+    }
+    if (x < width)
+        FrameRowToRgbaRowAvx2(yuyv + x * 2, a13 ? a13 + x : nullptr, width - x, mode, rgba + x * 4);
+}
+
+__attribute__((target("avx2,avx512f,avx512bw"))) void
+RgbaRowToFrameRowAvx512(const std::uint8_t* rgba, std::int32_t width, AlphaMode mode,
+                        std::uint8_t* yuyv, std::uint16_t* a13) {
+    // One pixel a 32-bit lane: words (R·A - 32768, G·A - 32768) and (B·A - 32768, 0) feed
+    // madd, and neighbouring lanes make the pairs.
+    const __m512i byteMask = _mm512_set1_epi32(0xFF);
+    const __m512i offset = _mm512_set1_epi32(0x8000);
+    const __m512i cYRG = _mm512_set1_epi32(std::int32_t(std::uint32_t(kYG) << 16 | (kYR & 0xFFFF)));
+    const __m512i cYB = _mm512_set1_epi32(kYB);
+    const __m512i cURG = _mm512_set1_epi32(std::int32_t(std::uint32_t(kUG) << 16 | (kUR & 0xFFFF)));
+    const __m512i cUB = _mm512_set1_epi32(kUB);
+    const __m512i cVRG = _mm512_set1_epi32(std::int32_t(std::uint32_t(kVG) << 16 | (kVR & 0xFFFF)));
+    const __m512i cVB = _mm512_set1_epi32(kVB & 0xFFFF);
+    const __m512i lumaBias = _mm512_set1_epi32(32768 * (kYR + kYG + kYB) + (1 << 22));
+    const __m512i chromaBias = _mm512_set1_epi32(1 << 23);
+    std::int32_t x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const __m512i in = _mm512_loadu_si512(rgba + x * 4);
+        __m512i r = _mm512_and_si512(in, byteMask);
+        __m512i g = _mm512_and_si512(_mm512_srli_epi32(in, 8), byteMask);
+        __m512i b = _mm512_and_si512(_mm512_srli_epi32(in, 16), byteMask);
+        const __m512i a = _mm512_srli_epi32(in, 24);
+        if (mode == AlphaMode::Straight) {
+            r = _mm512_mullo_epi16(r, a);
+            g = _mm512_mullo_epi16(g, a);
+            b = _mm512_mullo_epi16(b, a);
+        } else {
+            const __m512i k255 = _mm512_set1_epi32(255);
+            r = _mm512_mullo_epi16(_mm512_min_epu32(r, a), k255);
+            g = _mm512_mullo_epi16(_mm512_min_epu32(g, a), k255);
+            b = _mm512_mullo_epi16(_mm512_min_epu32(b, a), k255);
+        }
+        const __m512i rg = _mm512_or_si512(_mm512_xor_si512(r, offset),
+                                           _mm512_slli_epi32(_mm512_xor_si512(g, offset), 16));
+        const __m512i bx = _mm512_xor_si512(b, offset);
+        const __m512i y = _mm512_add_epi32(
+            _mm512_add_epi32(_mm512_madd_epi16(rg, cYRG), _mm512_madd_epi16(bx, cYB)), lumaBias);
+        const __m512i u = _mm512_add_epi32(_mm512_madd_epi16(rg, cURG), _mm512_madd_epi16(bx, cUB));
+        const __m512i v = _mm512_add_epi32(_mm512_madd_epi16(rg, cVRG), _mm512_madd_epi16(bx, cVB));
+        // Even lanes: the pair's chroma sums; odd lanes are left over and dropped below.
+        const __m512i uPair = _mm512_add_epi32(
+            _mm512_srai_epi32(
+                _mm512_add_epi32(_mm512_add_epi32(u, _mm512_srli_epi64(u, 32)), chromaBias), 24),
+            _mm512_set1_epi32(128));
+        const __m512i vPair = _mm512_add_epi32(
+            _mm512_srai_epi32(
+                _mm512_add_epi32(_mm512_add_epi32(v, _mm512_srli_epi64(v, 32)), chromaBias), 24),
+            _mm512_set1_epi32(128));
+        const __m512i luma = _mm512_add_epi32(_mm512_srai_epi32(y, 23), _mm512_set1_epi32(16));
+        const __m512i elements =
+            _mm512_or_si512(_mm512_or_si512(_mm512_and_si512(luma, _mm512_set1_epi64(0xFF)),
+                                            _mm512_srli_epi64(luma, 16)),
+                            _mm512_or_si512(_mm512_slli_epi32(_mm512_and_si512(uPair, byteMask), 8),
+                                            _mm512_slli_epi32(vPair, 24)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(yuyv + x * 2),
+                            _mm512_cvtepi64_epi32(elements));
+        if (a13) {
+            const __m512i sixteen = _mm512_slli_epi32(a, 4);
+            const __m512i value = _mm512_add_epi32(
+                sixteen, _mm512_srli_epi32(_mm512_add_epi32(sixteen, _mm512_set1_epi32(128)), 8));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(a13 + x), _mm512_cvtepi32_epi16(value));
+        }
+    }
+    if (x < width)
+        RgbaRowToFrameRowAvx2(rgba + x * 4, width - x, mode, yuyv + x * 2, a13 ? a13 + x : nullptr);
+}
+
+#pragma GCC diagnostic pop
+
+bool HaveAvx512() {
+    static const bool avx512 = __builtin_cpu_supports("avx512f") &&
+                               __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx2");
+    return avx512;
+}
+
 bool HaveAvx2() {
     static const bool avx2 = __builtin_cpu_supports("avx2");
     return avx2;
@@ -278,7 +433,9 @@ bool HaveAvx2() {
 
 void RgbaRowToFrameRow(const std::uint8_t* rgba, std::int32_t width, AlphaMode mode,
                        std::uint8_t* yuyv, std::uint16_t* a13) {
-    if (HaveAvx2())
+    if (HaveAvx512())
+        RgbaRowToFrameRowAvx512(rgba, width, mode, yuyv, a13);
+    else if (HaveAvx2())
         RgbaRowToFrameRowAvx2(rgba, width, mode, yuyv, a13);
     else
         RgbaRowToFrameRowReference(rgba, width, mode, yuyv, a13);
@@ -286,7 +443,9 @@ void RgbaRowToFrameRow(const std::uint8_t* rgba, std::int32_t width, AlphaMode m
 
 void FrameRowToRgbaRow(const std::uint8_t* yuyv, const std::uint16_t* a13, std::int32_t width,
                        AlphaMode mode, std::uint8_t* rgba) {
-    if (HaveAvx2())
+    if (HaveAvx512())
+        FrameRowToRgbaRowAvx512(yuyv, a13, width, mode, rgba);
+    else if (HaveAvx2())
         FrameRowToRgbaRowAvx2(yuyv, a13, width, mode, rgba);
     else
         FrameRowToRgbaRowReference(yuyv, a13, width, mode, rgba);

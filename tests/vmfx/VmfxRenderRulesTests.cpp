@@ -280,6 +280,32 @@ TEST_F(VmfxRender, ForceRemovesStaleFramesOfThePreviousRender) {
     EXPECT_EQ(probe.out, "6\n") << probe.err;
 }
 
+// Interlaced renders are encoded interlaced with their field order (4:2:0 interlaced needs a
+// height divisible by 4); .mkv keeps alpha.
+TEST_F(VmfxRender, VideoKeepsFieldOrderAndAlpha) {
+    if (system("command -v ffmpeg >/dev/null && command -v ffprobe >/dev/null") != 0)
+        GTEST_SKIP() << "ffmpeg is not installed";
+    struct Case {
+        const char* videoType;
+        const char* file;
+        const char* expected; // pix_fmt,field_order as ffprobe prints them
+    } cases[] = {
+        {"interlaced-even", "even.mp4", "yuv420p,tt"},
+        {"interlaced-odd", "odd.mp4", "yuv420p,bb"},
+        {"progressive", "alpha.mkv", "yuva420p,progressive"},
+    };
+    for (const Case& c : cases) {
+        const VmfxRun run = RunVmfx({"render", "--size", "32x20", "--last", "3", "--sheet-step",
+                                     "0", "--video-type", c.videoType, "--video", Path(c.file),
+                                     "-o", Path(c.file) + ".d"});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const VmfxRun probe = RunProgram(
+            "/usr/bin/ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                                 "stream=pix_fmt,field_order", "-of", "csv=p=0", Path(c.file)});
+        EXPECT_EQ(probe.out, std::string(c.expected) + "\n") << c.file << probe.err;
+    }
+}
+
 // Ctrl-C and SIGTERM: the frame in progress finishes, nothing half-written stays, no video is
 // made, a line says what was written, and the exit code is 130.
 TEST_F(VmfxRender, StopSignalKeepsFinishedFramesAndExits130) {
