@@ -10,6 +10,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QMenu>
+#include <QMenuBar>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -460,6 +461,20 @@ TEST_F(SettingsWindowTest, KeyButtonsOnLayerAndEffectPanels) {
     QTest::mouseClick(Ctl(layer, kIdPrevKey), Qt::LeftButton);
     EXPECT_EQ(Host().Preview().Position(), 6);
 
+    // Typing into a keyed row sets its key at the current frame.
+    Host().Preview().SeekTo(2, 6, 1);
+    QLineEdit* moveX = EditOf(ParameterPanel(window, 0, QStringLiteral("X(px)")));
+    EXPECT_EQ(moveX->text(), QStringLiteral("200.0"));
+    TypeInto(moveX, QStringLiteral("150"), Client(window));
+    ASSERT_EQ(renderer->ApplyParameters(), S_OK);
+    {
+        CVideoFilterParameter stored = StoredRecord(renderer.Get());
+        SParamMembers rows;
+        stored.layers[0].effects[0]->GetRows(rows);
+        EXPECT_EQ(rows[0].floatParam->ValueAt(6), 150.f);
+        EXPECT_EQ(rows[0].floatParam->keys.size(), 3u);
+    }
+
     // "◆" on the 3D Rotate panel at frame 8, where Z has a key: removes it.
     Host().Preview().SeekTo(2, 8, 1);
     QTest::mouseClick(Ctl(rotate, kIdSetKey), Qt::LeftButton);
@@ -514,11 +529,13 @@ TEST_F(SettingsWindowTest, LayerDeleteIsGreyWithASingleLayer) {
 
 namespace {
 // The window with preset 5, only its first effect expanded, saved as a PNG for review.
-void WriteScreenshot(SettingsWindowTest& test, QWidget* window, const char* name) {
-    (void)test;
-    for (int i = 1; i < 4; ++i)
-        if (QWidget* effect = SettingsWindowTest::EffectPanelAt(window, i))
-            QTest::mouseClick(Ctl(effect, kIdExpand), Qt::LeftButton);
+void WriteScreenshot(QWidget* window, const char* name, bool allExpanded = false) {
+    if (allExpanded)
+        window->resize(window->width(), 880);
+    else
+        for (int i = 1; i < 4; ++i)
+            if (QWidget* effect = SettingsWindowTest::EffectPanelAt(window, i))
+                QTest::mouseClick(Ctl(effect, kIdExpand), Qt::LeftButton);
     QApplication::processEvents();
     const QString dir = QStringLiteral(VMFX_SCREENSHOT_DIR);
     QDir().mkpath(dir);
@@ -533,8 +550,23 @@ TEST_F(SettingsWindowTest, ScreenshotEnglish) {
     auto renderer = NewInstance(PresetRecord(5));
     QWidget* window = OpenWindow(renderer.Get());
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(Ctl<QCheckBox>(Client(window), kIdSafeColor)->text(), QStringLiteral("Safe Color"));
-    WriteScreenshot(*this, window, "settings_window_en.png");
+    QWidget* client = Client(window);
+    EXPECT_EQ(Ctl<QCheckBox>(client, kIdSafeColor)->text(), QStringLiteral("Safe Color"));
+    EXPECT_EQ(Ctl<QPushButton>(client, kIdNewLayer)->text(), QStringLiteral("Add New Layer"));
+    EXPECT_EQ(Ctl<QLabel>(client, 13061)->text(), QStringLiteral("Total Length"));
+    EXPECT_EQ(Ctl<QLabel>(client, 13062)->text(), QStringLiteral("frame"));
+    EXPECT_EQ(Ctl(client, kIdPlay)->toolTip(), QStringLiteral("Play"));
+    EXPECT_EQ(Ctl(client, kIdLoop)->toolTip(), QStringLiteral("Loop"));
+    EXPECT_EQ(Ctl(client, 13054)->toolTip(),
+              QStringLiteral("Move the selected the Layer/Effect panel up."));
+    EXPECT_FALSE(Ctl<QPushButton>(client, kIdPlay)->icon().isNull());
+    EXPECT_FALSE(window->windowIcon().isNull());
+    auto* menuBar = window->findChild<QMenuBar*>();
+    ASSERT_NE(menuBar, nullptr);
+    ASSERT_GE(menuBar->actions().size(), 2);
+    EXPECT_EQ(menuBar->actions()[0]->text(), QStringLiteral("Effect"));
+    EXPECT_EQ(menuBar->actions()[1]->text(), QStringLiteral("Preset"));
+    WriteScreenshot(window, "settings_window_en.png");
 }
 
 TEST_F(SettingsWindowTest, ScreenshotJapanese) {
@@ -545,7 +577,19 @@ TEST_F(SettingsWindowTest, ScreenshotJapanese) {
     EXPECT_EQ(Ctl<QCheckBox>(Client(window), kIdSafeColor)->text(),
               QString::fromUtf8("セーフカラー"));
     EXPECT_EQ(Ctl<QLabel>(Panels(window).front(), 13013)->text(), QString::fromUtf8("レイヤー"));
-    WriteScreenshot(*this, window, "settings_window_ja.png");
+    EXPECT_EQ(Ctl(Client(window), kIdPlay)->toolTip(), QString::fromUtf8("再生"));
+    EXPECT_EQ(window->findChild<QMenuBar*>()->actions()[0]->text(),
+              QString::fromUtf8("エフェクト"));
+    WriteScreenshot(window, "settings_window_ja.png");
+}
+
+// Every row of preset 5, for a look at all parameter labels.
+TEST_F(SettingsWindowTest, ScreenshotJapaneseAllRows) {
+    setenv("LC_ALL", "ja_JP.UTF-8", 1);
+    auto renderer = NewInstance(PresetRecord(5));
+    QWidget* window = OpenWindow(renderer.Get());
+    ASSERT_NE(window, nullptr);
+    WriteScreenshot(window, "settings_window_ja_all_rows.png", true);
 }
 
 // The editor applies the window's record on its user-interface thread while render threads

@@ -179,6 +179,31 @@ TEST_F(VmfxRender, InputSetsSizeAndRange) {
     EXPECT_TRUE(Contains(run.out, "Rendered 1 frame in")) << run.out;
 }
 
+// Short options as in other media tools, --version, and progress lines when stderr is a log
+// rather than a terminal (the closing line keeps its figures).
+TEST_F(VmfxRender, ShortOptionsVersionAndPlainProgress) {
+    VmfxRun run = RunVmfx({"--version"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.out.starts_with("vmfx ")) << run.out;
+
+    WritePicture(Path("still.png"), 40, 20);
+    run = RunVmfx({"render", "-i", Path("still.png"), "-s", "20x10", "-r", "25", "--last", "3",
+                   "-o", Path("out")});
+    EXPECT_EQ(run.exitCode, 1); // the picture is not 20 x 10
+    EXPECT_TRUE(Contains(run.err, "the render is 20 x 10")) << run.err;
+    run =
+        RunVmfx({"render", "-i", Path("still.png"), "-r", "25", "--last", "3", "-o", Path("out")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(Contains(run.out, "at 40 x 20, 25 fps")) << run.out;
+    EXPECT_TRUE(Contains(run.err, "vmfx: 4/4 frames (100%), ")) << run.err;
+    EXPECT_TRUE(Contains(run.err, " in all")) << run.err;
+
+    run = RunVmfx({"render", "-i", Path("still.png"), "--last", "3", "-y", "--progress", "none",
+                   "-o", Path("out")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_FALSE(Contains(run.err, "frames (")) << run.err;
+}
+
 TEST_F(VmfxRender, PackageKeyedFarOutNeedsLast) {
     CVideoFilterParameter record;
     const SPresetEntry* entry = GetPresetInfo(1);
