@@ -594,6 +594,9 @@ void CVideoFilterDialog::SeekTo(std::int32_t frame, std::int32_t show) {
 void CVideoFilterDialog::InvalidateDialog() {
     if (panelHost_ && isVisible() && !paramEditFocus_)
         panelHost_->StackPanels();
+    // The timeline's rows follow the panels (expanded, collapsed, added, removed).
+    if (panelHost_)
+        panelHost_->RepaintTimeline();
     update();
 }
 
