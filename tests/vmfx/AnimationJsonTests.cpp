@@ -1,6 +1,7 @@
 // The JSON animation form of the parameter record: lossless both ways, and every error in a
 // document named by its path with what is allowed there.
 #include "AnimationJson.h"
+#include "ParamSetting.h"
 
 #include "model/EffectCatalogue.h"
 #include "model/EffectId.h"
@@ -195,5 +196,50 @@ TEST(AnimationJson, JsonIsRecognisedByNameOrContent) {
     EXPECT_TRUE(IsAnimationJson("anim.JSON", package));
     EXPECT_FALSE(IsAnimationJson("anim.pck", package));
     EXPECT_FALSE(IsAnimationJson("anim.pck", {}));
+}
+
+TEST(ParamSetting, ChangesOneStaticValueOrSaysWhatIsAllowed) {
+    const std::string doc = R"j({"layers": [{"effects": [{"effect": "Move", "params": {"X(px)":
+        {"keys": [{"frame": 0, "value": 5}, {"frame": 9, "value": 50}]}}}, {"effect": "Blur"}]}]})j";
+    struct Case {
+        const char* setting;
+        const char* message; // empty: accepted
+    } cases[] = {
+        {"1.Move.X(px)=-120.5", ""},
+        {"1.2.Y(px)=7", ""},
+        {"1.Blur.X(px)=1000", ""},
+        {"nonsense", "expected LAYER.EFFECT.PARAM=VALUE"},
+        {"0.Move.X(px)=1", "no layer 0; the package has layers 1 to 1"},
+        {"1.3.X(px)=1", "layer 1 has no effect \"3\"; it holds: 1 Move, 2 Blur"},
+        {"1.Move.Z=1", "Move has no parameter \"Z\"; allowed: \"X(px)\", \"Y(px)\""},
+        {"1.Move.X(px)=10001", "\"10001\" is out of range; allowed: a number from -10000 to 10000"},
+        {"1.Move.X(px)=nan", "out of range"},
+        {"1.Move.X(px)=", "out of range"},
+        {"1.Blur.X(px)=2.5", "allowed: a whole number from 0 to 1000"},
+        {"1.Blur.X(px)=4e9", "allowed: a whole number from 0 to 1000"},
+    };
+    for (const Case& c : cases) {
+        CVideoFilterParameter record;
+        std::string error;
+        ASSERT_TRUE(RecordFromJson(doc, record, error)) << error;
+        const std::vector<std::uint8_t> before = Packed(record);
+        const bool ok = ApplyParamSetting(c.setting, record, error);
+        if (*c.message == '\0') {
+            EXPECT_TRUE(ok) << c.setting << ": " << error;
+            continue;
+        }
+        EXPECT_FALSE(ok) << c.setting;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.setting << ": " << error;
+        EXPECT_EQ(Packed(record), before) << c.setting;
+    }
+    // A keyed parameter becomes static at the value given; its keys stay for the package.
+    CVideoFilterParameter record;
+    std::string error;
+    ASSERT_TRUE(RecordFromJson(doc, record, error));
+    ASSERT_TRUE(ApplyParamSetting("1.Move.X(px)=-120.5", record, error)) << error;
+    SParamLists move;
+    record.layers[0].effects[0]->GetAllPrm(move);
+    EXPECT_EQ(move.floats[0]->ValueAt(9), -120.5f);
+    EXPECT_EQ(move.floats[0]->keys.size(), 2u);
 }
 } // namespace

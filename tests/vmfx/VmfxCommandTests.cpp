@@ -120,6 +120,8 @@ TEST_F(Vmfx, JsonAnimationExportImportAndRender) {
     };
     EXPECT_EQ(text(Path("again.json")), text(json));
     EXPECT_NE(text(json).find("\"effect\": \"Move\""), std::string::npos);
+    run = RunVmfx({"package", "show", "--json", package});
+    EXPECT_EQ(run.out, text(json));
 
     // A document with an error names its place and writes nothing.
     std::ofstream(Path("bad.json"))

@@ -214,7 +214,8 @@ void ReadParam(const Json& v, const std::string& path, const SParamDefinition& d
             if (!k.contains("frame") || !k.contains("value"))
                 Fail(at, "needs \"frame\" and \"value\"");
             typename Param::Key key;
-            key.frame = static_cast<std::int32_t>(Whole(k["frame"], at + ".frame", INT32_MIN, INT32_MAX));
+            key.frame =
+                static_cast<std::int32_t>(Whole(k["frame"], at + ".frame", INT32_MIN, INT32_MAX));
             if (!p.keys.empty() && key.frame < p.keys.back().frame)
                 Fail(at + ".frame", std::to_string(key.frame) + " comes before frame " +
                                         std::to_string(p.keys.back().frame) +

@@ -147,13 +147,17 @@ std::string DamageOf(const std::vector<std::uint8_t>& bytes,
 }
 } // namespace
 
-int RunPackageShow(const std::string& path) {
+int RunPackageShow(const std::string& path, bool json) {
     CVideoFilterParameter record;
     std::size_t size = 0;
     std::string error;
     if (!LoadRecord(path, record, size, error)) {
         std::fprintf(stderr, "vmfx: %s\n", error.c_str());
         return 1;
+    }
+    if (json) {
+        std::fputs(RecordToJson(record).c_str(), stdout);
+        return 0;
     }
     std::printf("Package %s: %zu bytes, version 0x%08X, Safe Color %s, %zu layer(s)\n",
                 path.c_str(), size, record.version, record.safeColor ? "on" : "off",

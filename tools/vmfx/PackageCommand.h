@@ -4,7 +4,8 @@
 
 namespace vmfx {
 // A readable dump of a package: layers, effects, parameters with labels, values and keys.
-int RunPackageShow(const std::string& path);
+// json prints the record as a JSON animation instead.
+int RunPackageShow(const std::string& path, bool json);
 // Writes a built-in preset's package.
 int RunPackageSave(const std::string& preset, const std::string& path, bool force);
 // Writes a package (or JSON animation) as a JSON animation.

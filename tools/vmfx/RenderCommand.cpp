@@ -2,6 +2,7 @@
 #include "ContactSheet.h"
 #include "InputSequence.h"
 #include "OutputFolder.h"
+#include "ParamSetting.h"
 #include "PresetLookup.h"
 #include "Progress.h"
 #include "RenderOptions.h"
@@ -88,6 +89,21 @@ bool LoadPackage(const RenderOptions& o, std::vector<std::uint8_t>& bytes, std::
     return true;
 }
 
+// Static values changed on the command line, applied to a copy of the package.
+bool ApplySettings(const RenderOptions& o, std::vector<std::uint8_t>& bytes) {
+    if (o.settings.empty())
+        return true;
+    CVideoFilterParameter record;
+    if (!record.Unpack(bytes.data(), bytes.size()))
+        return Fail("--set needs a package that reads back; this one is damaged");
+    std::string error;
+    for (const std::string& setting : o.settings)
+        if (!ApplyParamSetting(setting, record, error))
+            return Fail(error);
+    bytes.assign(record.GetPackedSize(), 0);
+    return record.Pack(bytes.data(), bytes.size()) || Fail("the changed package cannot be packed");
+}
+
 std::int64_t LastKeyOf(const std::vector<std::uint8_t>& bytes) {
     CVideoFilterParameter record;
     return record.Unpack(bytes.data(), bytes.size()) ? record.layers.LastKeyFrame() : 0;
@@ -171,7 +187,7 @@ int RunRender(const RenderOptions& options) {
 
     std::vector<std::uint8_t> packageBytes;
     std::string packageLabel;
-    if (!LoadPackage(o, packageBytes, packageLabel))
+    if (!LoadPackage(o, packageBytes, packageLabel) || !ApplySettings(o, packageBytes))
         return 1;
     if (o.safeColor && !hostkit::ApplySafeColor(packageBytes))
         std::fprintf(stderr, "vmfx: the package is damaged; Safe Color cannot be applied\n");

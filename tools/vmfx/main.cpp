@@ -47,6 +47,12 @@ void AddRenderOptions(CLI::App* render, vmfx::RenderOptions& o) {
         ->capture_default_str();
     render->add_option("--package", o.packageFile,
                        "Package file or JSON animation instead of a preset");
+    render
+        ->add_option("--set", o.settings,
+                     "Change a static value for this render: LAYER.EFFECT.PARAM=VALUE, the "
+                     "layer and effect by number from 1 (or the effect by name), the "
+                     "parameter by label, e.g. 1.Move.X(px)=120; repeatable")
+        ->allow_extra_args(false);
     render->add_flag("--allow-defaults", o.allowDefaults,
                      "Render a damaged package with the default record instead of failing");
     render->add_option("-i,--input", o.input,
@@ -175,7 +181,9 @@ int main(int argc, char** argv) {
     std::string showPath, savePath, checkPath, savePreset;
     bool force = false, verbose = false;
     CLI::App* show = package->add_subcommand("show", "Print a package readably");
-    show->add_option("FILE", showPath, "Package file")->required();
+    show->add_option("FILE", showPath, "Package file or JSON animation")->required();
+    bool showJson = false;
+    show->add_flag("--json", showJson, "As a JSON animation (see vmfx package export)");
     CLI::App* save = package->add_subcommand("save", "Write a built-in preset's package");
     save->add_option("--preset", savePreset, "Preset id or name (see vmfx presets)")->required();
     save->add_option("FILE", savePath, "Package file to write")->required();
@@ -223,7 +231,7 @@ int main(int argc, char** argv) {
     if (presets->parsed())
         return vmfx::RunPresets(presetsJson);
     if (show->parsed())
-        return vmfx::RunPackageShow(showPath);
+        return vmfx::RunPackageShow(showPath, showJson);
     if (save->parsed())
         return vmfx::RunPackageSave(savePreset, savePath, force);
     if (exportCommand->parsed())
