@@ -146,6 +146,44 @@ TEST_F(Vmfx, JsonAnimationExportImportAndRender) {
     EXPECT_TRUE(fs::exists(Path("out/frame_0002.png")));
 }
 
+// The hand-written animation the README shows renders as it says: nothing at frame 0, the
+// title fully there at frame 20.
+TEST_F(Vmfx, ReadmeAnimationRendersAsDescribed) {
+    std::ifstream readme(VMFX_SOURCE_DIR "/README.md");
+    std::string line, json;
+    bool inside = false;
+    std::vector<std::string> block;
+    while (std::getline(readme, line)) {
+        block.push_back(line);
+        if (line.find("\"format\": \"vmfx-animation\"") != std::string::npos && block.size() > 1) {
+            inside = true;
+            json = block[block.size() - 2] + "\n";
+        }
+        if (inside) {
+            json += line + "\n";
+            if (line == "      }")
+                break;
+        }
+    }
+    ASSERT_TRUE(inside);
+    std::ofstream(Path("slide-in.json")) << json;
+    const VmfxRun run = RunVmfx({"render", "--package", Path("slide-in.json"), "-s", "480x270",
+                                 "--last", "25", "-o", Path("slide"), "--sheet-step", "0"});
+    ASSERT_EQ(run.exitCode, 0) << run.err << json;
+    const auto opaquePixels = [&](const char* name) {
+        hostkit::RgbaImage image;
+        std::string error;
+        EXPECT_TRUE(hostkit::ReadPng(Path(name), image, error)) << error;
+        int count = 0;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x)
+                count += image.Pixel(x, y)[3] == 255;
+        return count;
+    };
+    EXPECT_EQ(opaquePixels("slide/frame_0000.png"), 0);
+    EXPECT_GT(opaquePixels("slide/frame_0020.png"), 1000);
+}
+
 TEST_F(Vmfx, DamagedPackageRendersWithDefaultRecordAndSaysSo) {
     std::ofstream(Path("bad.pck"), std::ios::binary) << std::string("\x01\x00\x01\x00garbage", 11);
     const VmfxRun run = RunVmfx({"render", "--package", Path("bad.pck"), "--allow-defaults",
