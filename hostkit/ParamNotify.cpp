@@ -20,9 +20,20 @@ HRESULT ParamNotify::ParametersChanged(std::uint64_t hostContext, IUnknown* rend
 }
 
 HRESULT ParamNotify::DialogClosed(IUnknown* renderer, std::int32_t ok) {
-    std::lock_guard lock(mutex_);
-    closeCalls_.push_back({renderer, ok});
+    std::function<void(IUnknown*, std::int32_t)> handler;
+    {
+        std::lock_guard lock(mutex_);
+        closeCalls_.push_back({renderer, ok});
+        handler = closedHandler_;
+    }
+    if (handler)
+        handler(renderer, ok);
     return S_OK;
+}
+
+void ParamNotify::SetDialogClosedHandler(std::function<void(IUnknown*, std::int32_t)> handler) {
+    std::lock_guard lock(mutex_);
+    closedHandler_ = std::move(handler);
 }
 
 HRESULT ParamNotify::RegisterEventCallback(std::uint32_t mask, IUnknown* renderer,

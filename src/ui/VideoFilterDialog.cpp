@@ -110,15 +110,40 @@ CVideoFilterDialog::CVideoFilterDialog(std::uint64_t hostContext, IHvxPlugInRend
 
 CVideoFilterDialog::~CVideoFilterDialog() {
     panelHost_.reset();
+    Retire();
+}
+
+void CVideoFilterDialog::Retire() {
+    hide();
     if (eventRegistered_ && paramNotify_)
         paramNotify_->UnregisterEventCallback(kEventMask, renderer_, hostContext_,
                                               &CVideoFilterDialog::OnPositionEvent, this);
+    eventRegistered_ = false;
     if (filterRecord_) {
         // The next window builds every panel again.
         platform::CriticalSectionLock holdRecord(*filterLock_);
         MarkAllForPanels(filterRecord_->layers);
     }
+    filterRecord_ = nullptr;
+    filterLock_ = nullptr;
+    renderer_ = nullptr;
     UnregisterHookWindow(this);
+}
+
+void CVideoFilterDialog::TellParametersChanged() {
+    if (!paramNotify_ || !renderer_)
+        return;
+    ++callingHost_;
+    paramNotify_->ParametersChanged(hostContext_, renderer_);
+    --callingHost_;
+}
+
+void CVideoFilterDialog::TellDialogClosed(std::int32_t ok) {
+    if (!paramNotify_)
+        return;
+    ++callingHost_;
+    paramNotify_->DialogClosed(renderer_, ok);
+    --callingHost_;
 }
 
 void CVideoFilterDialog::CreateHostObjects() {
@@ -542,8 +567,7 @@ void CVideoFilterDialog::CommitChange(int record) {
         RefreshLengthField();
     if (record)
         RecordUndoSnapshot();
-    if (paramNotify_ && renderer_)
-        paramNotify_->ParametersChanged(hostContext_, renderer_);
+    TellParametersChanged();
 }
 
 void CVideoFilterDialog::NotifyParametersChanged() {
@@ -551,8 +575,7 @@ void CVideoFilterDialog::NotifyParametersChanged() {
         return;
     if (isVisible())
         RefreshLengthField();
-    if (paramNotify_ && renderer_)
-        paramNotify_->ParametersChanged(hostContext_, renderer_);
+    TellParametersChanged();
 }
 
 std::int32_t CVideoFilterDialog::CurrentFrame() const {
@@ -605,8 +628,7 @@ void CVideoFilterDialog::OnLengthChanged() {
         working_.layers.SetTotalLength(length);
     }
     panelHost_->RefreshAllParameterPanels();
-    if (paramNotify_ && renderer_)
-        paramNotify_->ParametersChanged(hostContext_, renderer_);
+    TellParametersChanged();
     panelHost_->RepaintTimeline();
 }
 
@@ -643,11 +665,9 @@ void CVideoFilterDialog::OnOk() {
     if (!busy_) {
         if (isVisible())
             RefreshLengthField();
-        if (paramNotify_ && renderer_)
-            paramNotify_->ParametersChanged(hostContext_, renderer_);
+        TellParametersChanged();
     }
-    if (paramNotify_)
-        paramNotify_->DialogClosed(renderer_, 1);
+    TellDialogClosed(1);
 }
 
 void CVideoFilterDialog::OnCancel() {
@@ -676,11 +696,9 @@ void CVideoFilterDialog::OnCancel() {
     if (!busy_) {
         if (isVisible())
             RefreshLengthField();
-        if (paramNotify_ && renderer_)
-            paramNotify_->ParametersChanged(hostContext_, renderer_);
+        TellParametersChanged();
     }
-    if (paramNotify_)
-        paramNotify_->DialogClosed(renderer_, 0);
+    TellDialogClosed(0);
 }
 
 void CVideoFilterDialog::closeEvent(QCloseEvent* event) {

@@ -54,6 +54,12 @@ public:
     // marked for panel creation.
     void ApplyParameters();
 
+    // True while the window is inside a call to the editor (which may close the window).
+    bool IsCallingHost() const { return callingHost_ > 0; }
+    // Lets go of the instance and the editor now (hidden, no hook, no callback, no record),
+    // for a window deleted later because the editor closed it from inside one of its calls.
+    void Retire();
+
     // The lock of the working record. Lock order: this lock before the filter's record lock.
     platform::CriticalSection& Lock() { return lock_; }
     CVideoFilterParameter& WorkingRecord() { return working_; }
@@ -152,6 +158,8 @@ private:
     void ClientMouseRelease(QMouseEvent* event);
     void ClientWheel(QWheelEvent* event);
     void ClientPaint();
+    void TellParametersChanged();
+    void TellDialogClosed(std::int32_t ok);
 
     std::uint64_t hostContext_;
     // Not counted: the instance owns this window, and a counted reference would keep the
@@ -196,5 +204,6 @@ private:
     QCheckBox* safeColor_ = nullptr;
     bool created_ = false;
     bool eventRegistered_ = false;
+    int callingHost_ = 0;
 };
 } // namespace ui

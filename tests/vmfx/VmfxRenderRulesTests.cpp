@@ -179,6 +179,31 @@ TEST_F(VmfxRender, InputSetsSizeAndRange) {
     EXPECT_TRUE(Contains(run.out, "Rendered 1 frame in")) << run.out;
 }
 
+// Short options as in other media tools, --version, and progress lines when stderr is a log
+// rather than a terminal (the closing line keeps its figures).
+TEST_F(VmfxRender, ShortOptionsVersionAndPlainProgress) {
+    VmfxRun run = RunVmfx({"--version"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.out.starts_with("vmfx ")) << run.out;
+
+    WritePicture(Path("still.png"), 40, 20);
+    run = RunVmfx({"render", "-i", Path("still.png"), "-s", "20x10", "-r", "25", "--last", "3",
+                   "-o", Path("out")});
+    EXPECT_EQ(run.exitCode, 1); // the picture is not 20 x 10
+    EXPECT_TRUE(Contains(run.err, "the render is 20 x 10")) << run.err;
+    run =
+        RunVmfx({"render", "-i", Path("still.png"), "-r", "25", "--last", "3", "-o", Path("out")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(Contains(run.out, "at 40 x 20, 25 fps")) << run.out;
+    EXPECT_TRUE(Contains(run.err, "vmfx: 4/4 frames (100%), ")) << run.err;
+    EXPECT_TRUE(Contains(run.err, " in all")) << run.err;
+
+    run = RunVmfx({"render", "-i", Path("still.png"), "--last", "3", "-y", "--progress", "none",
+                   "-o", Path("out")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_FALSE(Contains(run.err, "frames (")) << run.err;
+}
+
 TEST_F(VmfxRender, PackageKeyedFarOutNeedsLast) {
     CVideoFilterParameter record;
     const SPresetEntry* entry = GetPresetInfo(1);
@@ -278,6 +303,32 @@ TEST_F(VmfxRender, ForceRemovesStaleFramesOfThePreviousRender) {
                    {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
                     "stream=nb_read_frames", "-of", "csv=p=0", Path("clip.mp4")});
     EXPECT_EQ(probe.out, "6\n") << probe.err;
+}
+
+// Interlaced renders are encoded interlaced with their field order (4:2:0 interlaced needs a
+// height divisible by 4); .mkv keeps alpha.
+TEST_F(VmfxRender, VideoKeepsFieldOrderAndAlpha) {
+    if (system("command -v ffmpeg >/dev/null && command -v ffprobe >/dev/null") != 0)
+        GTEST_SKIP() << "ffmpeg is not installed";
+    struct Case {
+        const char* videoType;
+        const char* file;
+        const char* expected; // pix_fmt,field_order as ffprobe prints them
+    } cases[] = {
+        {"interlaced-even", "even.mp4", "yuv420p,tt"},
+        {"interlaced-odd", "odd.mp4", "yuv420p,bb"},
+        {"progressive", "alpha.mkv", "yuva420p,progressive"},
+    };
+    for (const Case& c : cases) {
+        const VmfxRun run = RunVmfx({"render", "--size", "32x20", "--last", "3", "--sheet-step",
+                                     "0", "--video-type", c.videoType, "--video", Path(c.file),
+                                     "-o", Path(c.file) + ".d"});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const VmfxRun probe = RunProgram(
+            "/usr/bin/ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                                 "stream=pix_fmt,field_order", "-of", "csv=p=0", Path(c.file)});
+        EXPECT_EQ(probe.out, std::string(c.expected) + "\n") << c.file << probe.err;
+    }
 }
 
 // Ctrl-C and SIGTERM: the frame in progress finishes, nothing half-written stays, no video is

@@ -275,7 +275,7 @@ int RunRender(const RenderOptions& options) {
     hostkit::RgbaImage picture;
     ComPtr<hostkit::VideoFrame> source;
     bool sourceLoaded = false;
-    Progress progress(static_cast<std::int32_t>(std::min<std::int64_t>(frames, INT32_MAX)));
+    Progress progress(frames, o.progress);
     double renderSeconds = 0;
     bool ok = true;
     std::int64_t started = 0; // frames handed to the writers, from first on
@@ -352,7 +352,7 @@ int RunRender(const RenderOptions& options) {
             }
         });
         ++started;
-        progress.Update(static_cast<std::int32_t>(std::min<std::int64_t>(index + 1, INT32_MAX)));
+        progress.Update(index + 1);
     }
     writers.wait();
     progress.Finish();
@@ -393,6 +393,7 @@ int RunRender(const RenderOptions& options) {
         video.rateDenominator = o.rateDenominator;
         video.videoType = o.videoType;
         video.output = o.video;
+        video.progress = o.progress;
         switch (EncodeVideo(video, gStop, error)) {
         case EncodeResult::kDone:
             std::printf("Video:         %s\n", o.video.c_str());

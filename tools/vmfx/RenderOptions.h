@@ -1,4 +1,6 @@
 #pragma once
+#include "Progress.h"
+
 #include <cstdint>
 #include <string>
 
@@ -37,6 +39,7 @@ struct RenderOptions {
     bool force = false;
     // Video file written with ffmpeg after the PNG frames; empty for none.
     std::string video;
+    ProgressStyle progress = ProgressStyle::kAuto;
     // Contact sheet of every n-th frame; 0 for none.
     std::int32_t sheetStep = 5;
 };

@@ -1,10 +1,13 @@
 #include "VideoEncode.h"
 
+#include "Progress.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <spawn.h>
 #include <sstream>
@@ -88,21 +91,49 @@ EncodeResult EncodeVideo(const VideoRequest& r, const std::atomic<bool>& stop, s
     }
     if (interlaced)
         args.insert(args.end(), {"-field_order", topFirst ? "tt" : "bb"});
+    // ffmpeg reports its progress as key=value lines on a pipe of ours.
+    args.insert(args.end(), {"-nostats", "-progress", "pipe:1"});
     args.push_back(temporary);
 
+    int progressPipe[2] = {-1, -1};
+    if (pipe2(progressPipe, O_CLOEXEC) != 0) {
+        unlink(temporary.c_str());
+        error = std::string("cannot start ffmpeg: ") + std::strerror(errno);
+        return EncodeResult::kFailed;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, progressPipe[1], STDOUT_FILENO);
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t child = 0;
-    if (posix_spawn(&child, ffmpeg.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+    const int spawned =
+        posix_spawn(&child, ffmpeg.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(progressPipe[1]);
+    fcntl(progressPipe[0], F_SETFL, O_NONBLOCK);
+    if (spawned != 0) {
+        close(progressPipe[0]);
         unlink(temporary.c_str());
         error = "cannot start ffmpeg";
         return EncodeResult::kFailed;
     }
     int status = 0;
     bool stopped = false;
+    Progress progress(r.frameCount, r.progress, "frames encoded");
+    std::string pending;
     for (;;) {
+        char chunk[512];
+        for (ssize_t n; (n = read(progressPipe[0], chunk, sizeof chunk)) > 0;)
+            pending.append(chunk, std::size_t(n));
+        for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
+            const std::string line = pending.substr(0, end);
+            pending.erase(0, end + 1);
+            if (line.starts_with("frame="))
+                progress.Update(std::atoll(line.c_str() + 6));
+        }
         const pid_t done = waitpid(child, &status, WNOHANG);
         if (done == child || (done < 0 && errno != EINTR))
             break;
@@ -112,6 +143,7 @@ EncodeResult EncodeVideo(const VideoRequest& r, const std::atomic<bool>& stop, s
         }
         usleep(20000);
     }
+    close(progressPipe[0]);
     if (stopped || stop) {
         unlink(temporary.c_str());
         return EncodeResult::kInterrupted;
@@ -126,6 +158,8 @@ EncodeResult EncodeVideo(const VideoRequest& r, const std::atomic<bool>& stop, s
         unlink(temporary.c_str());
         return EncodeResult::kFailed;
     }
+    progress.Update(r.frameCount);
+    progress.Finish();
     return EncodeResult::kDone;
 }
 } // namespace vmfx

@@ -1,4 +1,6 @@
 #pragma once
+#include "Progress.h"
+
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -18,6 +20,7 @@ struct VideoRequest {
     // "progressive", "interlaced-even" (top field first) or "interlaced-odd".
     std::string videoType = "progressive";
     std::string output;
+    ProgressStyle progress = ProgressStyle::kAuto;
 };
 
 enum class EncodeResult { kDone, kFailed, kInterrupted };

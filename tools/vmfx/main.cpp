@@ -47,7 +47,7 @@ void AddRenderOptions(CLI::App* render, vmfx::RenderOptions& o) {
     render->add_option("--package", o.packageFile, "Package file instead of a preset");
     render->add_flag("--allow-defaults", o.allowDefaults,
                      "Render a damaged package with the default record instead of failing");
-    render->add_option("--input", o.input,
+    render->add_option("-i,--input", o.input,
                        "Clip with alpha: a PNG sequence pattern such as in/title_%04d.png, a "
                        "folder of PNGs (name order), or one PNG held for every frame (default: "
                        "the built-in sample title)");
@@ -65,10 +65,10 @@ void AddRenderOptions(CLI::App* render, vmfx::RenderOptions& o) {
                        "for a still, the animation's last key plus 10, at least 30 frames, "
                        "up to frame 100000)");
     render->add_option_function<std::string>(
-        "--size", Checked(vmfx::ParseFrameSize, o.width, o.height),
+        "-s,--size", Checked(vmfx::ParseFrameSize, o.width, o.height),
         "Frame size WIDTHxHEIGHT (default: the input's size; 1920x1080 for the sample title)");
     render->add_option_function<std::string>(
-        "--rate", Checked(vmfx::ParseFrameRate, o.rateNumerator, o.rateDenominator),
+        "-r,--rate", Checked(vmfx::ParseFrameRate, o.rateNumerator, o.rateDenominator),
         "Frame rate: 25, 30000/1001, or a decimal such as 29.97 (= 30000/1001) (default 30)");
     render->add_option_function<std::string>(
         "--aspect", Checked(vmfx::ParseAspect, o.aspectNumerator, o.aspectDenominator),
@@ -90,7 +90,16 @@ void AddRenderOptions(CLI::App* render, vmfx::RenderOptions& o) {
                      "Contact sheet of every n-th frame (fewer on long renders), 0: none")
         ->check(CLI::NonNegativeNumber)
         ->capture_default_str();
-    render->add_flag("--force", o.force,
+    render->add_option_function<std::string>(
+        "--progress",
+        [&o](const std::string& text) {
+            if (!vmfx::ProgressStyleFromText(text, o.progress))
+                throw CLI::ValidationError("--progress: \"" + text +
+                                           "\" is not one of bar, plain, none, auto");
+        },
+        "Progress on stderr: bar, plain (a line every few seconds), none, or auto (bar on a "
+        "terminal, plain elsewhere; the default)");
+    render->add_flag("-y,--force", o.force,
                      "Replace a previous render: its frames, contact sheet and video");
 }
 
@@ -134,6 +143,7 @@ int main(int argc, char** argv) {
 
     CLI::App app{"vmfx - command-line host for the Vantorel Motion FX plug-in"};
     app.footer(kExitCodes);
+    app.set_version_flag("--version", "vmfx " VMFX_VERSION);
     std::string plugInPath = hostkit::PlugInLoader::DefaultPlugInPath();
     app.add_option("--plugin", plugInPath, "Path of VantorelMotionFX.hvp")->capture_default_str();
     app.require_subcommand(0, 1);
@@ -156,7 +166,7 @@ int main(int argc, char** argv) {
     CLI::App* save = package->add_subcommand("save", "Write a built-in preset's package");
     save->add_option("--preset", savePreset, "Preset id or name (see vmfx presets)")->required();
     save->add_option("FILE", savePath, "Package file to write")->required();
-    save->add_flag("--force", force, "Replace an existing file");
+    save->add_flag("-y,--force", force, "Replace an existing file");
     CLI::App* check = package->add_subcommand("check", "Validate a package");
     check->add_option("FILE", checkPath, "Package file")->required();
     check->add_flag("--verbose", verbose, "Also print the log lines of a failed read");

@@ -14,7 +14,8 @@ struct SRowCache {
 };
 
 // Source row r mixed horizontally for the columns [x0, x1) (x1 - x0 a multiple of eight):
-// top = a (1 - tx) + b tx. Consecutive texel pairs are loaded, others gathered.
+// top = a (1 - tx) + b tx. The texels of a shift, a halving or an enlargement are loaded and
+// rearranged, others gathered.
 VMFX_AVX2 void MixRow(const STextureRef& t, const SSeparableAxis& columns, int r, int x0, int x1,
                       int width, float* out) {
     const int* row =
@@ -28,14 +29,36 @@ VMFX_AVX2 void MixRow(const STextureRef& t, const SSeparableAxis& columns, int r
         const __m256 tx = _mm256_loadu_ps(columns.t + x);
         const __m256 rest = _mm256_sub_ps(one, tx);
         const int first = columns.i0[x];
-        const bool consecutive =
-            _mm256_movemask_epi8(_mm256_and_si256(
-                _mm256_cmpeq_epi32(i0, _mm256_add_epi32(_mm256_set1_epi32(first), steps)),
-                _mm256_cmpeq_epi32(i1, _mm256_add_epi32(i0, oneI)))) == -1;
+        const __m256i base = _mm256_set1_epi32(first);
+        const __m256i pairs = _mm256_cmpeq_epi32(i1, _mm256_add_epi32(i0, oneI));
         __m256i texelsA, texelsB;
-        if (consecutive) {
+        if (_mm256_movemask_epi8(_mm256_and_si256(
+                _mm256_cmpeq_epi32(i0, _mm256_add_epi32(base, steps)), pairs)) == -1) {
+            // A shift: the texels are two runs of consecutive pixels.
             texelsA = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + first));
             texelsB = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + first + 1));
+        } else if (_mm256_movemask_epi8(_mm256_and_si256(
+                       _mm256_cmpeq_epi32(i0,
+                                          _mm256_add_epi32(base, _mm256_add_epi32(steps, steps))),
+                       pairs)) == -1) {
+            // Half size: the even and the odd pixels of sixteen in a row.
+            const __m256 low = _mm256_loadu_ps(reinterpret_cast<const float*>(row + first));
+            const __m256 high = _mm256_loadu_ps(reinterpret_cast<const float*>(row + first + 8));
+            texelsA = _mm256_permute4x64_epi64(
+                _mm256_castps_si256(_mm256_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0))),
+                _MM_SHUFFLE(3, 1, 2, 0));
+            texelsB = _mm256_permute4x64_epi64(
+                _mm256_castps_si256(_mm256_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1))),
+                _MM_SHUFFLE(3, 1, 2, 0));
+        } else if (first + 8 <= t.width &&
+                   _mm256_movemask_epi8(
+                       _mm256_cmpgt_epi32(_mm256_sub_epi32(i1, base), _mm256_set1_epi32(7))) == 0 &&
+                   _mm256_movemask_epi8(_mm256_cmpgt_epi32(base, i0)) == 0) {
+            // Enlarged: every texel lies in the eight pixels from the first.
+            const __m256i window =
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + first));
+            texelsA = _mm256_permutevar8x32_epi32(window, _mm256_sub_epi32(i0, base));
+            texelsB = _mm256_permutevar8x32_epi32(window, _mm256_sub_epi32(i1, base));
         } else {
             texelsA = _mm256_i32gather_epi32(row, i0, 4);
             texelsB = _mm256_i32gather_epi32(row, i1, 4);
