@@ -612,16 +612,21 @@ TEST_F(SettingsWindowTest, ApplyingWhileRenderingNeverTearsTheRecord) {
     QLineEdit* moveY = EditOf(ParameterPanel(LastWindow(), 0, QStringLiteral("Y(px)")));
     ASSERT_NE(moveY, nullptr);
 
+    // The render threads start once the first record is applied and go on until both sides
+    // have done enough rounds, whatever the scheduling.
     std::atomic<int> running{2};
     std::atomic<int> torn{0};
     std::atomic<int> rendered{0};
+    std::atomic<int> applied{0};
     auto renderLoop = [&] {
         auto info = hostkit::RenderInfo::Create(kWidth, kHeight);
         hostkit::RenderJob job(renderer.Get(), info);
         auto source = TestCard(kWidth, kHeight);
         auto destination = hostkit::VideoFrame::Create(kWidth, kHeight);
+        while (applied.load() == 0)
+            std::this_thread::yield();
         if (job.Begin() == S_OK) {
-            for (int i = 0; i < 60; ++i) {
+            for (int i = 0; i < 60 || applied.load() < 40; ++i) {
                 if (job.Render(source.Get(), destination.Get(), kFrame, {kFrame, 0}) != S_OK) {
                     ++torn;
                     continue;
@@ -637,17 +642,17 @@ TEST_F(SettingsWindowTest, ApplyingWhileRenderingNeverTearsTheRecord) {
     };
     std::thread first(renderLoop);
     std::thread second(renderLoop);
-    int applied = 0;
+    int round = 0;
     while (running.load() > 0) {
-        moveY->setText(applied % 2 ? QStringLiteral("12.0") : QStringLiteral("0.0"));
+        moveY->setText(round++ % 2 ? QStringLiteral("12.0") : QStringLiteral("0.0"));
         EXPECT_EQ(renderer->ApplyParameters(), S_OK);
         ++applied;
     }
     first.join();
     second.join();
     EXPECT_EQ(torn.load(), 0);
-    EXPECT_EQ(rendered.load(), 120);
-    EXPECT_GT(applied, 10);
+    EXPECT_GE(rendered.load(), 120);
+    EXPECT_GE(applied.load(), 40);
 }
 
 TEST_F(SettingsWindowTest, AsksTheEditorForClipAndProjectAndReleasesWhatItGets) {

@@ -4,7 +4,9 @@
 
 #include <QImage>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -129,5 +131,20 @@ TEST_F(Vmfx, PresetsListsCategoriesWithIds) {
     ASSERT_EQ(run.exitCode, 0);
     EXPECT_NE(run.out.find("   1  Frame in from left\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("   5  Frame in from left + Brake\n"), std::string::npos);
+
+    // The same list for scripts, parsed back.
+    const VmfxRun json = RunVmfx({"presets", "--json"});
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    const nlohmann::json list = nlohmann::json::parse(json.out);
+    ASSERT_TRUE(list.is_array());
+    EXPECT_EQ(list.size(), 42u);
+    const auto brake = std::find_if(list.begin(), list.end(),
+                                    [](const nlohmann::json& p) { return p.at("id") == 5; });
+    ASSERT_NE(brake, list.end());
+    EXPECT_EQ(brake->at("name"), "Frame in from left + Brake");
+    EXPECT_EQ(brake->at("category"), "Frame in");
+    EXPECT_EQ(brake->at("lastKeyFrame"), 19);
+    EXPECT_EQ(brake->at("length"), 20);
+    EXPECT_FALSE(brake->at("nameJapanese").get<std::string>().empty());
 }
 } // namespace

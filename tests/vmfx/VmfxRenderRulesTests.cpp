@@ -126,6 +126,9 @@ TEST_F(VmfxRender, CommandLineRulesAndExitCodes) {
         {{"package", "chek", "x.pck"}, 106, "did you mean \"check\""},
         {{"render", "--no-such-option"}, 109, "not expected"},
         {{"package", "save", "--preset", "Glw 1", "x.pck"}, 1, "did you mean \"Glow 1\""},
+        {{"render", "-i", "-"}, 1, "--input - needs --size"},
+        {{"render", "-i", "-", "-s", "32x18", "-o", "-"}, 1, "stdin held no frame"},
+        {{"render", "-o", "-", "--video", "x.mp4"}, 1, "cannot be used with --output -"},
     };
     for (const Case& c : cases) {
         const VmfxRun run = RunVmfx(c.args);
@@ -328,6 +331,40 @@ TEST_F(VmfxRender, VideoKeepsFieldOrderAndAlpha) {
             "/usr/bin/ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
                                  "stream=pix_fmt,field_order", "-of", "csv=p=0", Path(c.file)});
         EXPECT_EQ(probe.out, std::string(c.expected) + "\n") << c.file << probe.err;
+    }
+}
+
+// Raw frames through pipes: ffmpeg decodes the clip into vmfx, vmfx renders into ffmpeg, and
+// the frames are those of the same render through PNG folders.
+TEST_F(VmfxRender, PipesCarryTheSameFramesAsFolders) {
+    if (system("command -v ffmpeg >/dev/null") != 0)
+        GTEST_SKIP() << "ffmpeg is not installed";
+    fs::create_directories(Path("clip"));
+    for (int i = 0; i < 5; ++i)
+        WritePicture(Path("clip/c_000" + std::to_string(i) + ".png"), 40, 20);
+    VmfxRun run = RunVmfx({"render", "-i", Path("clip/c_%04d.png"), "--preset", "45",
+                           "--sheet-step", "0", "-o", Path("png")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+
+    fs::create_directories(Path("piped"));
+    const std::string pipeline =
+        "ffmpeg -v error -i '" + Path("clip/c_%04d.png") + "' -f rawvideo -pix_fmt rgba - | '" +
+        VmfxPath() +
+        "' render -i - -s 40x20 --preset 45 -o - | ffmpeg -v error -f rawvideo -pix_fmt rgba "
+        "-s 40x20 -r 30 -i - -start_number 0 '" +
+        Path("piped/frame_%04d.png") + "'";
+    run = RunProgram("/bin/sh", {"-c", pipeline});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(Contains(run.err, "5 raw RGBA frames of 40 x 20 written to stdout")) << run.err;
+    bool readable = false;
+    ASSERT_EQ(FramesIn(Path("piped"), readable), (std::vector<int>{0, 1, 2, 3, 4}));
+    for (int i = 0; i < 5; ++i) {
+        hostkit::RgbaImage piped, png;
+        std::string error;
+        const std::string name = "frame_000" + std::to_string(i) + ".png";
+        ASSERT_TRUE(hostkit::ReadPng(Path("piped/" + name), piped, error)) << error;
+        ASSERT_TRUE(hostkit::ReadPng(Path("png/" + name), png, error)) << error;
+        EXPECT_EQ(piped.pixels, png.pixels) << name;
     }
 }
 

@@ -62,7 +62,8 @@ bool PngHasAlpha(const std::string& path) {
 bool InputSequence::Open(const std::string& spec, std::int32_t startNumber, std::string& error) {
     spec_ = spec;
     files_.clear();
-    if (spec.empty())
+    stdin_ = spec == "-";
+    if (spec.empty() || stdin_)
         return true;
     std::error_code ec;
     if (fs::is_directory(spec, ec)) {
@@ -118,6 +119,23 @@ void InputSequence::SetRenderSize(std::int32_t width, std::int32_t height) {
 }
 
 bool InputSequence::Frame(std::int64_t index, hostkit::RgbaImage& out, std::string& error) {
+    if (stdin_) {
+        out.width = width_;
+        out.height = height_;
+        out.pixels.resize(std::size_t(width_) * std::size_t(height_) * 4);
+        const std::size_t got = std::fread(out.pixels.data(), 1, out.pixels.size(), stdin);
+        if (got == out.pixels.size())
+            return true;
+        if (got == 0 && std::feof(stdin)) {
+            ended_ = true;
+            return false;
+        }
+        error = std::ferror(stdin) ? "cannot read stdin"
+                                   : "stdin ended inside frame " + std::to_string(index) + " (" +
+                                         std::to_string(got) + " of " +
+                                         std::to_string(out.pixels.size()) + " bytes)";
+        return false;
+    }
     if (files_.empty()) {
         out = still_;
         return true;
@@ -140,6 +158,8 @@ bool InputSequence::Frame(std::int64_t index, hostkit::RgbaImage& out, std::stri
 }
 
 std::string InputSequence::Describe() const {
+    if (stdin_)
+        return "raw RGBA frames on stdin";
     if (files_.empty())
         return "built-in sample title";
     if (files_.size() == 1)

@@ -41,7 +41,7 @@ Progress::Progress(std::int64_t total, ProgressStyle style, std::string what)
 
 void Progress::Update(std::int64_t done) {
     done_ = done;
-    if (style_ == ProgressStyle::kNone || total_ <= 0)
+    if (style_ == ProgressStyle::kNone)
         return;
     const auto now = Clock::now();
     const auto interval = style_ == ProgressStyle::kBar ? std::chrono::milliseconds(200)
@@ -53,7 +53,7 @@ void Progress::Update(std::int64_t done) {
 }
 
 void Progress::Finish() {
-    if (style_ == ProgressStyle::kNone || total_ <= 0)
+    if (style_ == ProgressStyle::kNone)
         return;
     Draw(done_, true);
 }
@@ -61,19 +61,25 @@ void Progress::Finish() {
 void Progress::Draw(std::int64_t done, bool last) {
     const double seconds = std::chrono::duration<double>(Clock::now() - start_).count();
     const double rate = seconds > 0 ? done / seconds : 0;
-    const double left = rate > 0 ? (total_ - done) / rate : 0;
-    const int percent = static_cast<int>(done * 100 / total_);
     char figures[160];
-    std::snprintf(figures, sizeof figures, "%lld/%lld %s (%d%%), %.1f per second, %s %s",
-                  static_cast<long long>(done), static_cast<long long>(total_), what_.c_str(),
-                  percent, rate, last ? Duration(seconds).c_str() : Duration(left).c_str(),
-                  last ? "in all" : "left");
+    if (total_ <= 0) { // a length known only at the end
+        std::snprintf(figures, sizeof figures, "%lld %s, %.1f per second, %s",
+                      static_cast<long long>(done), what_.c_str(), rate,
+                      (Duration(seconds) + (last ? " in all" : " so far")).c_str());
+    } else {
+        const double left = rate > 0 ? (total_ - done) / rate : 0;
+        const int percent = static_cast<int>(done * 100 / total_);
+        std::snprintf(figures, sizeof figures, "%lld/%lld %s (%d%%), %.1f per second, %s %s",
+                      static_cast<long long>(done), static_cast<long long>(total_), what_.c_str(),
+                      percent, rate, last ? Duration(seconds).c_str() : Duration(left).c_str(),
+                      last ? "in all" : "left");
+    }
     if (style_ == ProgressStyle::kPlain) {
         std::fprintf(stderr, "vmfx: %s\n", figures);
         return;
     }
     constexpr int kWidth = 30;
-    const int filled = static_cast<int>(done * kWidth / total_);
+    const int filled = total_ > 0 ? static_cast<int>(done * kWidth / total_) : 0;
     std::fprintf(stderr, "\r[");
     for (int i = 0; i < kWidth; ++i)
         std::fputc(i < filled ? '#' : '.', stderr);

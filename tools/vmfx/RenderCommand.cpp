@@ -28,10 +28,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <semaphore>
@@ -139,6 +141,15 @@ std::string Written(const std::string& dir, std::int64_t first, std::int64_t cou
 
 int RunRender(const RenderOptions& options) {
     RenderOptions o = options;
+    // "-o -": raw RGBA frames on stdout and nothing else there; the messages go to stderr.
+    const bool toStdout = o.outputDir == "-";
+    std::FILE* const messages = toStdout ? stderr : stdout;
+    if (toStdout) {
+        if (!o.video.empty())
+            return ExitWith("--video encodes the PNG frames on disk; it cannot be used with "
+                            "--output -");
+        o.sheetStep = 0;
+    }
     std::int32_t flags = 0, videoType = 0;
     if (!hostkit::DivisorFlags(o.divisor, flags))
         return ExitWith("the resolution divisor must be 1, 2, 4, 8 or 16");
@@ -164,6 +175,8 @@ int RunRender(const RenderOptions& options) {
     std::int32_t naturalWidth = 0, naturalHeight = 0;
     if (!input.NaturalSize(naturalWidth, naturalHeight, error))
         return ExitWith(error);
+    if (input.FromStdin() && o.width == 0)
+        return ExitWith("--input - needs --size (raw frames carry no size)");
     if (o.width == 0) {
         o.width = naturalWidth > 0 ? naturalWidth : 1920;
         o.height = naturalHeight > 0 ? naturalHeight : 1080;
@@ -180,6 +193,7 @@ int RunRender(const RenderOptions& options) {
     request.lastGiven = o.lastGiven;
     request.last = o.lastFrame;
     request.pictures = input.Pictures();
+    request.open = input.FromStdin();
     request.lastKey = LastKeyOf(packageBytes);
     FrameRange range;
     if (!ResolveRange(request, range, error))
@@ -187,12 +201,17 @@ int RunRender(const RenderOptions& options) {
     const std::int64_t first = range.first, last = range.last, frames = range.Count();
 
     std::error_code ec;
-    fs::create_directories(o.outputDir, ec);
-    if (!fs::is_directory(o.outputDir, ec))
-        return ExitWith("cannot create the output folder " + o.outputDir);
-    const RenderOutputs existing = ListRenderOutputs(o.outputDir);
-    if (!CheckOutputsFree(o, existing, first, last))
-        return 1;
+    RenderOutputs existing;
+    if (!toStdout) {
+        fs::create_directories(o.outputDir, ec);
+        if (!fs::is_directory(o.outputDir, ec))
+            return ExitWith("cannot create the output folder " + o.outputDir);
+        existing = ListRenderOutputs(o.outputDir);
+        if (!CheckOutputsFree(o, existing, first, last))
+            return 1;
+    } else {
+        signal(SIGPIPE, SIG_IGN); // a closed pipe is a write error with a message
+    }
 
     std::unique_ptr<tbb::global_control> threadLimit;
     if (o.threads > 0)
@@ -221,11 +240,15 @@ int RunRender(const RenderOptions& options) {
     const std::string rate =
         std::to_string(o.rateNumerator) +
         (o.rateDenominator == 1 ? "" : "/" + std::to_string(o.rateDenominator));
-    std::printf("Rendering %s on %s, frames %lld to %lld at %d x %d, %s fps, %s\n",
-                packageLabel.c_str(), input.Describe().c_str(), static_cast<long long>(first),
-                static_cast<long long>(last), o.width, o.height, rate.c_str(), o.videoType.c_str());
+    const std::string frameSpan =
+        request.open && !o.lastGiven
+            ? "frames from " + std::to_string(first) + " until the input ends"
+            : "frames " + std::to_string(first) + " to " + std::to_string(last);
+    std::fprintf(messages, "Rendering %s on %s, %s at %d x %d, %s fps, %s\n", packageLabel.c_str(),
+                 input.Describe().c_str(), frameSpan.c_str(), o.width, o.height, rate.c_str(),
+                 o.videoType.c_str());
     for (const std::string& note : range.notes)
-        std::printf("Note: %s\n", note.c_str());
+        std::fprintf(messages, "Note: %s\n", note.c_str());
 
     CatchStopSignals();
     HvxRenderContext context = nullptr;
@@ -275,7 +298,7 @@ int RunRender(const RenderOptions& options) {
     hostkit::RgbaImage picture;
     ComPtr<hostkit::VideoFrame> source;
     bool sourceLoaded = false;
-    Progress progress(frames, o.progress);
+    Progress progress(input.FromStdin() && !o.lastGiven ? 0 : frames, o.progress);
     double renderSeconds = 0;
     bool ok = true;
     std::int64_t started = 0; // frames handed to the writers, from first on
@@ -284,7 +307,10 @@ int RunRender(const RenderOptions& options) {
         const std::int64_t index = frame - first;
         if (!sourceLoaded || !input.IsStill()) {
             if (!input.Frame(index, picture, error)) {
-                ok = Fail(error);
+                if (!input.Ended())
+                    ok = Fail(error);
+                else if (started == 0)
+                    ok = Fail("stdin held no frame");
                 break;
             }
             source = hostkit::FrameFromRgba(picture, hostkit::AlphaMode::Straight);
@@ -316,6 +342,21 @@ int RunRender(const RenderOptions& options) {
                       " (see the log " + std::string(std::getenv("TMPDIR") ? "$TMPDIR" : "/tmp") +
                       "/QRW_VantorelMotionFX.log)");
             break;
+        }
+        if (toStdout) { // in order, on this thread
+            const bool written =
+                hostkit::FrameToRgba(destination, hostkit::AlphaMode::Straight, slot->rgba) &&
+                std::fwrite(slot->rgba.pixels.data(), 1, slot->rgba.pixels.size(), stdout) ==
+                    slot->rgba.pixels.size() &&
+                std::fflush(stdout) == 0;
+            giveBack(slot);
+            if (!written) {
+                ok = Fail(std::string("cannot write frames to stdout: ") + std::strerror(errno));
+                break;
+            }
+            ++started;
+            progress.Update(index + 1);
+            continue;
         }
         // Conversion and PNG compression run beside the next frame's render.
         writers.run([&, frame, index, slot] {
@@ -362,29 +403,35 @@ int RunRender(const RenderOptions& options) {
     if (!ok)
         return 1;
     if (gStop) {
-        std::printf("Interrupted: %s; no contact sheet or video was made\n",
-                    Written(o.outputDir, first, started).c_str());
+        std::fprintf(messages, "Interrupted: %s; no contact sheet or video was made\n",
+                     toStdout ? (std::to_string(started) + " frames written to stdout").c_str()
+                              : Written(o.outputDir, first, started).c_str());
         return kExitInterrupted;
     }
-    if (o.force)
+    if (o.force && !toStdout)
         RemoveStaleOutputs(o, existing, first, last);
 
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    std::printf("Frames:        %s ... %s\n", FramePath(o.outputDir, first).c_str(),
-                FramePath(o.outputDir, last).c_str());
+    const std::int64_t done = started; // a pipe may end before the range does
+    if (toStdout)
+        std::fprintf(messages, "Frames:        %lld raw RGBA frames of %d x %d written to stdout\n",
+                     static_cast<long long>(done), o.width, o.height);
+    else
+        std::fprintf(messages, "Frames:        %s ... %s\n", FramePath(o.outputDir, first).c_str(),
+                     FramePath(o.outputDir, first + done - 1).c_str());
     if (o.sheetStep > 0) {
         const std::string sheetPath = (fs::path(o.outputDir) / kContactSheetName).string();
         if (!sheet.Write(sheetPath, error))
             return ExitWith(error);
-        std::printf("Contact sheet: %s (every %lld%s frame)\n", sheetPath.c_str(),
-                    static_cast<long long>(sheet.Step()), sheet.Step() == 1 ? "" : "th");
+        std::fprintf(messages, "Contact sheet: %s (every %lld%s frame)\n", sheetPath.c_str(),
+                     static_cast<long long>(sheet.Step()), sheet.Step() == 1 ? "" : "th");
     }
     if (!o.video.empty()) {
         if (!VideoKeepsAlpha(o.video))
-            std::printf("Note: %s drops alpha; .mov, .webm and .mkv keep it\n",
-                        fs::path(o.video).extension().string().empty()
-                            ? o.video.c_str()
-                            : fs::path(o.video).extension().c_str());
+            std::fprintf(messages, "Note: %s drops alpha; .mov, .webm and .mkv keep it\n",
+                         fs::path(o.video).extension().string().empty()
+                             ? o.video.c_str()
+                             : fs::path(o.video).extension().c_str());
         VideoRequest video;
         video.framePattern = (fs::path(o.outputDir) / "frame_%04d.png").string();
         video.firstFrame = first;
@@ -396,20 +443,21 @@ int RunRender(const RenderOptions& options) {
         video.progress = o.progress;
         switch (EncodeVideo(video, gStop, error)) {
         case EncodeResult::kDone:
-            std::printf("Video:         %s\n", o.video.c_str());
+            std::fprintf(messages, "Video:         %s\n", o.video.c_str());
             break;
         case EncodeResult::kFailed:
             return ExitWith(error);
         case EncodeResult::kInterrupted:
-            std::printf("Interrupted: %s; the partial video was removed\n",
-                        Written(o.outputDir, first, frames).c_str());
+            std::fprintf(messages, "Interrupted: %s; the partial video was removed\n",
+                         Written(o.outputDir, first, frames).c_str());
             return kExitInterrupted;
         }
     }
-    std::printf("Rendered %lld frame%s in %.2f s: %.1f frames per second (plug-in render calls "
-                "alone: %.1f frames per second)\n",
-                static_cast<long long>(frames), frames == 1 ? "" : "s", seconds, frames / seconds,
-                renderSeconds > 0 ? frames / renderSeconds : 0.0);
+    std::fprintf(messages,
+                 "Rendered %lld frame%s in %.2f s: %.1f frames per second (plug-in render calls "
+                 "alone: %.1f frames per second)\n",
+                 static_cast<long long>(done), done == 1 ? "" : "s", seconds, done / seconds,
+                 renderSeconds > 0 ? done / renderSeconds : 0.0);
     return 0;
 }
 } // namespace vmfx

@@ -26,6 +26,8 @@ bool ResolveRange(const RangeRequest& r, FrameRange& range, std::string& error) 
     std::int64_t last = 0;
     if (r.lastGiven) {
         last = r.last;
+    } else if (r.open) {
+        last = kLargestFrame;
     } else if (r.pictures > 1) {
         last = std::min(first + r.pictures - 1, kLargestFrame);
     } else {

@@ -20,10 +20,12 @@ struct RangeRequest {
     std::int64_t first = 0;
     bool lastGiven = false;
     std::int64_t last = 0;
-    // Pictures of the input sequence; 0 or 1 for a still picture.
-    std::int64_t pictures = 0;
+    // Pictures of the input sequence; 1 for a still picture.
+    std::int64_t pictures = 1;
     // The animation's last key frame.
     std::int64_t lastKey = 0;
+    // An input whose length is known only when it ends (a pipe): the range runs until then.
+    bool open = false;
 };
 
 struct FrameRange {

@@ -151,6 +151,10 @@ int main(int argc, char** argv) {
 
     CLI::App* info = app.add_subcommand("info", "Load the plug-in and print its description");
     CLI::App* presets = app.add_subcommand("presets", "List the preset categories and presets");
+    bool presetsJson = false;
+    presets->add_flag("--json", presetsJson,
+                      "As JSON: id, names in both languages, category, last key frame and length "
+                      "in frames of each preset");
 
     vmfx::RenderOptions renderOptions;
     CLI::App* render = app.add_subcommand("render", "Render a clip through a preset or package");
@@ -184,7 +188,7 @@ int main(int argc, char** argv) {
     renderOptions.lastGiven = render->count("--last") > 0;
 
     if (presets->parsed())
-        return vmfx::RunPresets();
+        return vmfx::RunPresets(presetsJson);
     if (show->parsed())
         return vmfx::RunPackageShow(showPath);
     if (save->parsed())
