@@ -294,3 +294,36 @@ TEST_F(SettingsEditTest, WithoutAPreviewTheTransportDoesNothing) {
     QTest::keyClick(client, Qt::Key_Right);
     EXPECT_EQ(Ctl<QLabel>(client, kIdPositionLabel)->text().toStdString(), "  Cur 00:00:00;02");
 }
+
+TEST_F(SettingsEditTest, DropFramePositionLabelAndAClickOnTheRuler) {
+    // A 29.97 drop-frame project with a 2000-frame clip at the same rate.
+    Host().Project().SetFrameRate(30000, 1001);
+    Host().Project().SetDropFrame(true);
+    Host().Clip().SetClipRange(30000, 1001, 0, 1999);
+    Host().Preview().SetFrameCount(2000);
+    auto renderer = NewInstance(PresetRecord(5));
+    QWidget* window = OpenWindow(renderer.Get());
+    ASSERT_NE(window, nullptr);
+    QWidget* client = Client(window);
+    auto* label = Ctl<QLabel>(client, kIdPositionLabel);
+    struct Case {
+        int frame;
+        const char* text;
+    };
+    for (const Case& c : {Case{1799, "  Cur 00:00:59;29"}, Case{1800, "  Cur 00:01:00;02"},
+                          Case{0, "  Cur 00:00:00;00"}}) {
+        Host().Preview().SeekTo(2, c.frame, 1);
+        QApplication::processEvents();
+        EXPECT_EQ(label->text().toStdString(), c.text) << c.frame;
+    }
+    // At zoom 100 the whole clip fits: a click half-way along the ruler picks a frame
+    // half-way through the clip and shows it.
+    QWidget* ruler = Ctl(client, kIdRulerStrip);
+    const QPoint middle = ruler->geometry().topLeft() + QPoint((ruler->width() - 20) / 2, 25);
+    Press(client, middle);
+    Release(client, middle);
+    ASSERT_FALSE(Host().Preview().SeekCalls().empty());
+    EXPECT_GT(Host().Preview().SeekCalls().back().frame, 850);
+    EXPECT_LT(Host().Preview().SeekCalls().back().frame, 1150);
+    EXPECT_EQ(Host().Preview().SeekCalls().back().show, 1);
+}

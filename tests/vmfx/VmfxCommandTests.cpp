@@ -126,6 +126,29 @@ TEST_F(Vmfx, DamagedPackageRendersWithDefaultRecordAndSaysSo) {
     EXPECT_NE(again.out.find("Rendered 2 frames"), std::string::npos) << again.out;
 }
 
+// The manual page and the completion come from the option definitions themselves.
+TEST_F(Vmfx, ManualPageAndCompletionFollowTheOptions) {
+    VmfxRun run = RunVmfx({"--man-page", Path("vmfx.1"), "--bash-completion", Path("vmfx.bash")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::ifstream man(Path("vmfx.1"));
+    const std::string page((std::istreambuf_iterator<char>(man)), {});
+    EXPECT_TRUE(page.starts_with(".TH VMFX 1")) << page.substr(0, 80);
+    EXPECT_NE(page.find("\\-\\-start\\-number"), std::string::npos);
+    EXPECT_NE(page.find(".SS \"vmfx package save\""), std::string::npos);
+    EXPECT_NE(page.find(".SH EXIT STATUS"), std::string::npos);
+
+    const auto complete = [&](const std::string& words, int current) {
+        return RunProgram("/bin/bash",
+                          {"-c", "source '" + Path("vmfx.bash") + "'; COMP_WORDS=(" + words +
+                                     "); COMP_CWORD=" + std::to_string(current) +
+                                     "; _vmfx; printf '%s\\n' \"${COMPREPLY[@]}\""})
+            .out;
+    };
+    EXPECT_EQ(complete("vmfx render --start", 2), "--start-number\n");
+    EXPECT_EQ(complete("vmfx --plugin x.hvp ren", 3), "render\n");
+    EXPECT_NE(complete("vmfx package save --", 3).find("--preset\n"), std::string::npos);
+}
+
 TEST_F(Vmfx, PresetsListsCategoriesWithIds) {
     const VmfxRun run = RunVmfx({"presets"});
     ASSERT_EQ(run.exitCode, 0);

@@ -41,8 +41,8 @@ Progress::Progress(std::int64_t total, ProgressStyle style, std::string what)
 
 void Progress::Update(std::int64_t done) {
     done_ = done;
-    if (style_ == ProgressStyle::kNone)
-        return;
+    if (style_ == ProgressStyle::kNone || (total_ > 0 && done >= total_))
+        return; // the closing line shows the end
     const auto now = Clock::now();
     const auto interval = style_ == ProgressStyle::kBar ? std::chrono::milliseconds(200)
                                                         : std::chrono::milliseconds(3000);

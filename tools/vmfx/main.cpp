@@ -1,5 +1,6 @@
 // vmfx: the command-line host. It loads VantorelMotionFX.hvp through the host kit exactly as
 // an editor does and renders through RenderBegin, Render and RenderEnd.
+#include "CommandDocs.h"
 #include "CommandValues.h"
 #include "InfoCommand.h"
 #include "NearestNames.h"
@@ -49,14 +50,17 @@ void AddRenderOptions(CLI::App* render, vmfx::RenderOptions& o) {
                      "Render a damaged package with the default record instead of failing");
     render->add_option("-i,--input", o.input,
                        "Clip with alpha: a PNG sequence pattern such as in/title_%04d.png, a "
-                       "folder of PNGs (name order), or one PNG held for every frame (default: "
-                       "the built-in sample title)");
+                       "folder of PNGs (name order), one PNG held for every frame, or - for raw "
+                       "RGBA frames on stdin (default: the built-in sample title)");
     render
         ->add_option("--start-number", o.startNumber,
                      "First picture number of a pattern (default: 0, or 1 when there is no "
                      "picture 0)")
         ->check(CLI::NonNegativeNumber);
-    render->add_option("-o,--output", o.outputDir, "Output folder")->capture_default_str();
+    render
+        ->add_option("-o,--output", o.outputDir,
+                     "Output folder, or - for raw RGBA frames on stdout")
+        ->capture_default_str();
     render->add_option("--first", o.firstFrame,
                        "First timeline frame to render (default 0); the input's first "
                        "picture goes to this frame");
@@ -144,6 +148,10 @@ int main(int argc, char** argv) {
     CLI::App app{"vmfx - command-line host for the Vantorel Motion FX plug-in"};
     app.footer(kExitCodes);
     app.set_version_flag("--version", "vmfx " VMFX_VERSION);
+    // The build writes the manual page and the completion script from these definitions.
+    std::string manPagePath, completionPath;
+    app.add_option("--man-page", manPagePath)->group("");
+    app.add_option("--bash-completion", completionPath)->group("");
     std::string plugInPath = hostkit::PlugInLoader::DefaultPlugInPath();
     app.add_option("--plugin", plugInPath, "Path of VantorelMotionFX.hvp")->capture_default_str();
     app.require_subcommand(0, 1);
@@ -183,6 +191,19 @@ int main(int argc, char** argv) {
             code == static_cast<int>(CLI::ExitCodes::RequiredError))
             SuggestCommand(argc, argv, app);
         return code;
+    }
+    if (!manPagePath.empty() || !completionPath.empty()) {
+        const auto write = [](const std::string& path, const std::string& text) {
+            std::FILE* file = std::fopen(path.c_str(), "w");
+            const bool ok = file && std::fputs(text.c_str(), file) >= 0;
+            return (file ? std::fclose(file) == 0 : false) && ok;
+        };
+        if (!manPagePath.empty() &&
+            !write(manPagePath, vmfx::ManPage(app, "vmfx " VMFX_VERSION, kExitCodes)))
+            return 1;
+        if (!completionPath.empty() && !write(completionPath, vmfx::BashCompletion(app)))
+            return 1;
+        return 0;
     }
     renderOptions.firstGiven = render->count("--first") > 0;
     renderOptions.lastGiven = render->count("--last") > 0;
