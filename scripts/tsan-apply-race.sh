@@ -13,7 +13,9 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" \
     -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread" \
     -DCMAKE_MODULE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
-cmake --build build-tsan -j2 --target VantorelMotionFX ui_tests
+# The build runs instrumented tools (the preset thumbnails) on several threads of the
+# uninstrumented libraries; only the test's report counts.
+TSAN_OPTIONS="report_bugs=0" cmake --build build-tsan -j2 --target VantorelMotionFX ui_tests
 export QT_QPA_PLATFORM=offscreen VMFX_BIN_DIR="$PWD/build-tsan/bin"
 export TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1"
 taskset -c 0 build-tsan/bin/ui_tests \

@@ -592,8 +592,11 @@ void CVideoFilterDialog::SeekTo(std::int32_t frame, std::int32_t show) {
 }
 
 void CVideoFilterDialog::InvalidateDialog() {
-    if (panelHost_ && isVisible() && !paramEditFocus_)
+    if (panelHost_ && isVisible() && !paramEditFocus_) {
         panelHost_->StackPanels();
+        // The timeline's rows follow the panels: an expand or collapse changes which rows it shows.
+        panelHost_->RepaintTimeline();
+    }
     update();
 }
 

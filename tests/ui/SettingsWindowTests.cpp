@@ -5,6 +5,7 @@
 
 #include "abi/HvxIdentifiers.h"
 #include "model/EffectCatalogue.h"
+#include "ui/TimeLineDialog.h"
 
 #include <QDir>
 #include <QFontMetrics>
@@ -751,14 +752,32 @@ TEST_F(SettingsWindowTest, SwitchRowsOnOffBoxesAndCollapsing) {
         }
     EXPECT_TRUE(found);
 
-    // Collapsing the effect hides its rows; expanding shows them again, restacked.
+    // Collapsing the effect hides its rows, in the panel column and on the timeline; expanding
+    // shows them again, restacked.
     ASSERT_TRUE(specify->isVisible());
+    auto* timeline = static_cast<ui::CTimeLineDialog*>(
+        window->findChild<QWidget*>(QStringLiteral("CTimeLineDialog")));
+    ASSERT_NE(timeline, nullptr);
+    auto visibleRows = [&] {
+        return std::count_if(timeline->Rows().begin(), timeline->Rows().end(),
+                             [](const STimelineRow& r) { return r.visible; });
+    };
+    auto visiblePanels = [&] {
+        const auto panels = Panels(window);
+        return std::count_if(panels.begin(), panels.end(),
+                             [](QWidget* p) { return p->isVisible(); });
+    };
+    const auto rowsExpanded = visibleRows();
+    EXPECT_EQ(rowsExpanded, visiblePanels());
     auto* expand = Ctl<QPushButton>(effect, kIdExpand);
     EXPECT_EQ(expand->text(), QString::fromUtf8("－"));
     QTest::mouseClick(expand, Qt::LeftButton);
     EXPECT_EQ(expand->text(), QString::fromUtf8("＋"));
     EXPECT_FALSE(specify->isVisible());
+    EXPECT_LT(visibleRows(), rowsExpanded);
+    EXPECT_EQ(visibleRows(), visiblePanels());
     QTest::mouseClick(expand, Qt::LeftButton);
     EXPECT_TRUE(specify->isVisible());
     EXPECT_EQ(specify->y() % 25, 0);
+    EXPECT_EQ(visibleRows(), rowsExpanded);
 }
