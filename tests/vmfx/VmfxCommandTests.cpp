@@ -106,6 +106,84 @@ TEST_F(Vmfx, PackageRoundTripSaveShowCheckAndRender) {
     EXPECT_NE(run.out.find("@VFPrm:UnPack NG"), std::string::npos) << run.out;
 }
 
+TEST_F(Vmfx, JsonAnimationExportImportAndRender) {
+    const std::string package = Path("p5.pck"), json = Path("p5.json");
+    ASSERT_EQ(RunVmfx({"package", "save", "--preset", "5", package}).exitCode, 0);
+    VmfxRun run = RunVmfx({"package", "export", package, json});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    run = RunVmfx({"package", "import", json, Path("back.pck")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_EQ(RunVmfx({"package", "export", Path("back.pck"), Path("again.json")}).exitCode, 0);
+    const auto text = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    EXPECT_EQ(text(Path("again.json")), text(json));
+    EXPECT_NE(text(json).find("\"effect\": \"Move\""), std::string::npos);
+    run = RunVmfx({"package", "show", "--json", package});
+    EXPECT_EQ(run.out, text(json));
+
+    // A document with an error names its place and writes nothing.
+    std::ofstream(Path("bad.json"))
+        << R"j({"layers": [{"effects": [{"effect": "Opacity", "params": {"Opacity(%)": 120}}]}]})j";
+    run = RunVmfx({"package", "import", Path("bad.json"), Path("bad.pck")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("layers[0].effects[0].params[\"Opacity(%)\"]: out of range; allowed: "
+                           "a number from 0 to 100"),
+              std::string::npos)
+        << run.err;
+    EXPECT_FALSE(fs::exists(Path("bad.pck")));
+    run = RunVmfx({"render", "--package", Path("bad.json"), "-s", "64x36", "--last", "0", "-o",
+                   Path("badout")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("out of range"), std::string::npos) << run.err;
+
+    // --package takes the JSON form, recognised by its content whatever the name.
+    fs::copy_file(json, Path("animation.txt"));
+    run = RunVmfx({"render", "--package", Path("animation.txt"), "-s", "64x36", "--last", "2", "-o",
+                   Path("out"), "--sheet-step", "0"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(fs::exists(Path("out/frame_0002.png")));
+}
+
+// The hand-written animation the README shows renders as it says: nothing at frame 0, the
+// title fully there at frame 20.
+TEST_F(Vmfx, ReadmeAnimationRendersAsDescribed) {
+    std::ifstream readme(VMFX_SOURCE_DIR "/README.md");
+    std::string line, json;
+    bool inside = false;
+    std::vector<std::string> block;
+    while (std::getline(readme, line)) {
+        block.push_back(line);
+        if (line.find("\"format\": \"vmfx-animation\"") != std::string::npos && block.size() > 1) {
+            inside = true;
+            json = block[block.size() - 2] + "\n";
+        }
+        if (inside) {
+            json += line + "\n";
+            if (line == "      }")
+                break;
+        }
+    }
+    ASSERT_TRUE(inside);
+    std::ofstream(Path("slide-in.json")) << json;
+    const VmfxRun run = RunVmfx({"render", "--package", Path("slide-in.json"), "-s", "480x270",
+                                 "--last", "25", "-o", Path("slide"), "--sheet-step", "0"});
+    ASSERT_EQ(run.exitCode, 0) << run.err << json;
+    const auto opaquePixels = [&](const char* name) {
+        hostkit::RgbaImage image;
+        std::string error;
+        EXPECT_TRUE(hostkit::ReadPng(Path(name), image, error)) << error;
+        int count = 0;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x)
+                count += image.Pixel(x, y)[3] == 255;
+        return count;
+    };
+    EXPECT_EQ(opaquePixels("slide/frame_0000.png"), 0);
+    EXPECT_GT(opaquePixels("slide/frame_0020.png"), 1000);
+}
+
 TEST_F(Vmfx, DamagedPackageRendersWithDefaultRecordAndSaysSo) {
     std::ofstream(Path("bad.pck"), std::ios::binary) << std::string("\x01\x00\x01\x00garbage", 11);
     const VmfxRun run = RunVmfx({"render", "--package", Path("bad.pck"), "--allow-defaults",

@@ -1,5 +1,7 @@
 #include "PackageCommand.h"
 
+#include "AnimationJson.h"
+
 #include "PresetLookup.h"
 
 #include "hostkit/PackageFile.h"
@@ -73,6 +75,12 @@ bool LoadRecord(const std::string& path, CVideoFilterParameter& record, std::siz
     if (!hostkit::ReadPackageFile(path, bytes, error))
         return false;
     size = bytes.size();
+    if (IsAnimationJson(path, bytes)) {
+        if (RecordFromJson(std::string(bytes.begin(), bytes.end()), record, error))
+            return true;
+        error = path + ": " + error;
+        return false;
+    }
     if (!record.Unpack(bytes.data(), bytes.size())) {
         error = path + ": damaged package (see vmfx package check)";
         return false;
@@ -139,13 +147,17 @@ std::string DamageOf(const std::vector<std::uint8_t>& bytes,
 }
 } // namespace
 
-int RunPackageShow(const std::string& path) {
+int RunPackageShow(const std::string& path, bool json) {
     CVideoFilterParameter record;
     std::size_t size = 0;
     std::string error;
     if (!LoadRecord(path, record, size, error)) {
         std::fprintf(stderr, "vmfx: %s\n", error.c_str());
         return 1;
+    }
+    if (json) {
+        std::fputs(RecordToJson(record).c_str(), stdout);
+        return 0;
     }
     std::printf("Package %s: %zu bytes, version 0x%08X, Safe Color %s, %zu layer(s)\n",
                 path.c_str(), size, record.version, record.safeColor ? "on" : "off",
@@ -176,6 +188,46 @@ int RunPackageSave(const std::string& preset, const std::string& path, bool forc
     }
     std::printf("Wrote preset %d \"%s\" (%llu bytes) to %s\n", presetId, PresetName(presetId),
                 static_cast<unsigned long long>(entry->size), path.c_str());
+    return 0;
+}
+
+int RunPackageExport(const std::string& packagePath, const std::string& jsonPath, bool force) {
+    CVideoFilterParameter record;
+    std::size_t size = 0;
+    std::string error;
+    if (!LoadRecord(packagePath, record, size, error)) {
+        std::fprintf(stderr, "vmfx: %s\n", error.c_str());
+        return 1;
+    }
+    const std::string text = RecordToJson(record);
+    if (!hostkit::WritePackageFile(jsonPath, reinterpret_cast<const std::uint8_t*>(text.data()),
+                                   text.size(), force, error)) {
+        std::fprintf(stderr, "vmfx: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("Wrote %s (%zu layer(s)) to %s\n", packagePath.c_str(), record.layers.Size(),
+                jsonPath.c_str());
+    return 0;
+}
+
+int RunPackageImport(const std::string& jsonPath, const std::string& packagePath, bool force) {
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    if (!hostkit::ReadPackageFile(jsonPath, bytes, error)) {
+        std::fprintf(stderr, "vmfx: %s\n", error.c_str());
+        return 1;
+    }
+    std::vector<std::uint8_t> packed;
+    if (!PackageFromJson(std::string(bytes.begin(), bytes.end()), packed, error)) {
+        std::fprintf(stderr, "vmfx: %s: %s\n", jsonPath.c_str(), error.c_str());
+        return 1;
+    }
+    if (!hostkit::WritePackageFile(packagePath, packed.data(), packed.size(), force, error)) {
+        std::fprintf(stderr, "vmfx: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("Wrote %s (%zu bytes) to %s\n", jsonPath.c_str(), packed.size(),
+                packagePath.c_str());
     return 0;
 }
 

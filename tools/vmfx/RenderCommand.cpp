@@ -1,6 +1,8 @@
+#include "AnimationJson.h"
 #include "ContactSheet.h"
 #include "InputSequence.h"
 #include "OutputFolder.h"
+#include "ParamSetting.h"
 #include "PresetLookup.h"
 #include "Progress.h"
 #include "RenderOptions.h"
@@ -61,6 +63,13 @@ bool LoadPackage(const RenderOptions& o, std::vector<std::uint8_t>& bytes, std::
         if (!hostkit::ReadPackageFile(o.packageFile, bytes, error))
             return Fail(error);
         label = o.packageFile;
+        if (IsAnimationJson(o.packageFile, bytes)) {
+            std::vector<std::uint8_t> packed;
+            if (!PackageFromJson(std::string(bytes.begin(), bytes.end()), packed, error))
+                return Fail(o.packageFile + ": " + error);
+            bytes = std::move(packed);
+            return true;
+        }
         CVideoFilterParameter record;
         if (!record.Unpack(bytes.data(), bytes.size())) {
             if (!o.allowDefaults)
@@ -78,6 +87,21 @@ bool LoadPackage(const RenderOptions& o, std::vector<std::uint8_t>& bytes, std::
     bytes.assign(entry->data, entry->data + entry->size);
     label = "preset " + std::to_string(id) + " \"" + PresetName(id) + "\"";
     return true;
+}
+
+// Static values changed on the command line, applied to a copy of the package.
+bool ApplySettings(const RenderOptions& o, std::vector<std::uint8_t>& bytes) {
+    if (o.settings.empty())
+        return true;
+    CVideoFilterParameter record;
+    if (!record.Unpack(bytes.data(), bytes.size()))
+        return Fail("--set needs a package that reads back; this one is damaged");
+    std::string error;
+    for (const std::string& setting : o.settings)
+        if (!ApplyParamSetting(setting, record, error))
+            return Fail(error);
+    bytes.assign(record.GetPackedSize(), 0);
+    return record.Pack(bytes.data(), bytes.size()) || Fail("the changed package cannot be packed");
 }
 
 std::int64_t LastKeyOf(const std::vector<std::uint8_t>& bytes) {
@@ -163,7 +187,7 @@ int RunRender(const RenderOptions& options) {
 
     std::vector<std::uint8_t> packageBytes;
     std::string packageLabel;
-    if (!LoadPackage(o, packageBytes, packageLabel))
+    if (!LoadPackage(o, packageBytes, packageLabel) || !ApplySettings(o, packageBytes))
         return 1;
     if (o.safeColor && !hostkit::ApplySafeColor(packageBytes))
         std::fprintf(stderr, "vmfx: the package is damaged; Safe Color cannot be applied\n");

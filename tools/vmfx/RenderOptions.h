@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vmfx {
 struct RenderOptions {
@@ -10,6 +11,8 @@ struct RenderOptions {
     // Preset id or name, or a package file; the package file wins when both are given.
     std::string preset = "5";
     std::string packageFile;
+    // "LAYER.EFFECT.PARAM=VALUE" static values changed for this render only.
+    std::vector<std::string> settings;
     // A damaged package renders with the default record instead of failing.
     bool allowDefaults = false;
     // PNG sequence pattern, folder or single PNG; empty for the built-in sample title.

@@ -45,7 +45,14 @@ template <class Reader, class... Out> auto Checked(Reader reader, Out&... out) {
 void AddRenderOptions(CLI::App* render, vmfx::RenderOptions& o) {
     render->add_option("--preset", o.preset, "Preset id or name (see vmfx presets)")
         ->capture_default_str();
-    render->add_option("--package", o.packageFile, "Package file instead of a preset");
+    render->add_option("--package", o.packageFile,
+                       "Package file or JSON animation instead of a preset");
+    render
+        ->add_option("--set", o.settings,
+                     "Change a static value for this render: LAYER.EFFECT.PARAM=VALUE, the "
+                     "layer and effect by number from 1 (or the effect by name), the "
+                     "parameter by label, e.g. 1.Move.X(px)=120; repeatable")
+        ->allow_extra_args(false);
     render->add_flag("--allow-defaults", o.allowDefaults,
                      "Render a damaged package with the default record instead of failing");
     render->add_option("-i,--input", o.input,
@@ -174,11 +181,24 @@ int main(int argc, char** argv) {
     std::string showPath, savePath, checkPath, savePreset;
     bool force = false, verbose = false;
     CLI::App* show = package->add_subcommand("show", "Print a package readably");
-    show->add_option("FILE", showPath, "Package file")->required();
+    show->add_option("FILE", showPath, "Package file or JSON animation")->required();
+    bool showJson = false;
+    show->add_flag("--json", showJson, "As a JSON animation (see vmfx package export)");
     CLI::App* save = package->add_subcommand("save", "Write a built-in preset's package");
     save->add_option("--preset", savePreset, "Preset id or name (see vmfx presets)")->required();
     save->add_option("FILE", savePath, "Package file to write")->required();
     save->add_flag("-y,--force", force, "Replace an existing file");
+    std::string exportFrom, exportTo, importFrom, importTo;
+    CLI::App* exportCommand =
+        package->add_subcommand("export", "Write a package as a JSON animation");
+    exportCommand->add_option("PACKAGE", exportFrom, "Package file")->required();
+    exportCommand->add_option("JSON", exportTo, "JSON file to write")->required();
+    exportCommand->add_flag("-y,--force", force, "Replace an existing file");
+    CLI::App* importCommand =
+        package->add_subcommand("import", "Write a JSON animation as a package");
+    importCommand->add_option("JSON", importFrom, "JSON animation file")->required();
+    importCommand->add_option("PACKAGE", importTo, "Package file to write")->required();
+    importCommand->add_flag("-y,--force", force, "Replace an existing file");
     CLI::App* check = package->add_subcommand("check", "Validate a package");
     check->add_option("FILE", checkPath, "Package file")->required();
     check->add_flag("--verbose", verbose, "Also print the log lines of a failed read");
@@ -211,9 +231,13 @@ int main(int argc, char** argv) {
     if (presets->parsed())
         return vmfx::RunPresets(presetsJson);
     if (show->parsed())
-        return vmfx::RunPackageShow(showPath);
+        return vmfx::RunPackageShow(showPath, showJson);
     if (save->parsed())
         return vmfx::RunPackageSave(savePreset, savePath, force);
+    if (exportCommand->parsed())
+        return vmfx::RunPackageExport(exportFrom, exportTo, force);
+    if (importCommand->parsed())
+        return vmfx::RunPackageImport(importFrom, importTo, force);
     if (check->parsed())
         return vmfx::RunPackageCheck(checkPath, verbose);
     if (render->parsed()) {
