@@ -134,6 +134,8 @@ TEST(AnimationJson, InvalidDocumentsNameTheirPath) {
         const char* message;
     } cases[] = {
         {"{\"layers\": [", "not valid JSON: "},
+        {"{\"layers\": " + std::string(100000, '[') + std::string(100000, ']') + "}",
+         "not valid JSON: nested more than 16 levels deep"},
         {"[]", "document: must be an object"},
         {"{}", "layers: must be a list of layers"},
         {R"j({"layers": [], "colour": 1})j", "document.colour: unknown member; allowed: "

@@ -355,9 +355,22 @@ std::string RecordToJson(const CVideoFilterParameter& record) {
 }
 
 bool RecordFromJson(const std::string& text, CVideoFilterParameter& record, std::string& error) {
+    // The format nests 9 levels deep; refusing deeper ones early keeps memory in proportion.
+    constexpr int kMaxDepth = 16;
+    bool tooDeep = false;
+    const Json::parser_callback_t depthCheck = [&](int depth, Json::parse_event_t, Json&) {
+        if (depth > kMaxDepth && !tooDeep) {
+            tooDeep = true;
+            throw Failure{"nested more than " + std::to_string(kMaxDepth) + " levels deep"};
+        }
+        return true;
+    };
     Json doc;
     try {
-        doc = Json::parse(text);
+        doc = Json::parse(text, depthCheck);
+    } catch (const Failure& f) {
+        error = "not valid JSON: " + f.message;
+        return false;
     } catch (const Json::parse_error& e) {
         // what() reads "[json.exception.parse_error.101] parse error at line 1, ...".
         const std::string what = e.what();
