@@ -31,7 +31,7 @@ CEffectDialog::CEffectDialog(ui::CVideoFilterDialog* dialog, CGuiDialog* layerPa
     name_->setText(QString::fromUtf8(EffectName(effect_->effectId)));
     enabled_->setChecked(effect_->enabled);
     Node().expanded = effect_->expanded ? 1 : 0;
-    ShowExpandState();
+    ShowExpandButton(expand_);
     connect(expand_, &QPushButton::clicked, this, [this] { ToggleExpanded(); });
     connect(enabled_, &QCheckBox::clicked, this, [this](bool checked) {
         {
@@ -84,34 +84,14 @@ std::vector<CGuiDialog*> CEffectDialog::ChildPanels() const {
     return {parameters_.begin(), parameters_.end()};
 }
 
-void CEffectDialog::ShowExpandState() {
-    expand_->setText(Node().expanded ? QStringLiteral("－") : QStringLiteral("＋"));
-}
-
 void CEffectDialog::ToggleExpanded() {
-    Node().expanded = Node().expanded ? 0 : 1;
-    ShowExpandState();
-    effect_->expanded = Node().expanded;
-    Dialog()->InvalidateDialog();
+    ToggleExpandFlag(expand_, effect_->expanded);
 }
 
 void CEffectDialog::LayoutOwnControls(int keyButtonsLeft) {
-    expand_->move(2, 0);
-    enabled_->move(expand_->width() + 7, 0);
-    const int labelX = enabled_->x() + enabled_->width() + 5;
-    name_->setGeometry(labelX, 2, std::max(0, keyButtonsLeft - 5 - labelX), name_->height());
+    LayoutExpandableRow(expand_, enabled_, name_, keyButtonsLeft);
 }
 
 void CEffectDialog::contextMenuEvent(QContextMenuEvent* event) {
-    QMenu* menu = Dialog()->MakePanelMenu(this, true);
-    QAction* chosen = menu->exec(event->globalPos());
-    delete menu;
-    if (chosen && chosen->property("commandId").toInt() == kIdDeleteCommand) {
-        if (!Node().selected) {
-            Dialog()->PanelHost()->ClearSelection();
-            SetSelected(true);
-            Dialog()->SetSelectedPanel(this);
-        }
-        Dialog()->DeleteSelected();
-    }
+    RunRowMenu(event, true);
 }

@@ -32,7 +32,6 @@ protected:
 
 private:
     void CreateParameterPanels();
-    void ShowExpandState();
 
     CEffect* effect_;
     QWidget* column_;

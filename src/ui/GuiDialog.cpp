@@ -9,8 +9,11 @@
 #include "ui/UiText.h"
 #include "ui/VideoFilterDialog.h"
 
+#include <QAction>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 
@@ -217,5 +220,37 @@ PreTranslateResult CGuiDialog::PreTranslateKey(QWidget*, QKeyEvent* key) {
 void CGuiDialog::PostKeyToDialog(const QKeyEvent* key) {
     QCoreApplication::postEvent(
         dialog_, new QKeyEvent(QEvent::KeyPress, key->key(), key->modifiers(), key->text()));
+}
+void CGuiDialog::ShowExpandButton(QPushButton* expand) {
+    expand->setText(Node().expanded ? QStringLiteral("－") : QStringLiteral("＋"));
+}
+
+void CGuiDialog::ToggleExpandFlag(QPushButton* expand, std::int32_t& recordExpanded) {
+    Node().expanded = Node().expanded ? 0 : 1;
+    ShowExpandButton(expand);
+    recordExpanded = Node().expanded;
+    Dialog()->InvalidateDialog();
+}
+
+void CGuiDialog::LayoutExpandableRow(QWidget* expand, QWidget* enabled, QWidget* label,
+                                     int keyButtonsLeft) {
+    expand->move(2, 0);
+    enabled->move(expand->width() + 7, 0);
+    const int labelX = enabled->x() + enabled->width() + 5;
+    label->setGeometry(labelX, 2, std::max(0, keyButtonsLeft - 5 - labelX), label->height());
+}
+
+void CGuiDialog::RunRowMenu(QContextMenuEvent* event, bool deletable) {
+    QMenu* menu = Dialog()->MakePanelMenu(this, deletable);
+    QAction* chosen = menu->exec(event->globalPos());
+    delete menu;
+    if (chosen && chosen->property("commandId").toInt() == kIdDeleteCommand) {
+        if (!Node().selected) {
+            Dialog()->PanelHost()->ClearSelection();
+            SetSelected(true);
+            Dialog()->SetSelectedPanel(this);
+        }
+        Dialog()->DeleteSelected();
+    }
 }
 } // namespace ui

@@ -13,6 +13,7 @@
 #include <vector>
 
 class QPushButton;
+class QContextMenuEvent;
 
 namespace ui {
 class CVideoFilterDialog;
@@ -61,6 +62,14 @@ protected:
     virtual PreTranslateResult PreTranslateKey(QWidget* target, QKeyEvent* key);
     // Hands a key press to the settings window (Undo, Redo) after this event.
     void PostKeyToDialog(const QKeyEvent* key);
+
+    // Layer and effect rows share their expand button, enabled box, label and context menu.
+    void ShowExpandButton(QPushButton* expand);
+    // Flips the node's expanded flag, copies it into the record and re-stacks the window.
+    void ToggleExpandFlag(QPushButton* expand, std::int32_t& recordExpanded);
+    void LayoutExpandableRow(QWidget* expand, QWidget* enabled, QWidget* label, int keyButtonsLeft);
+    // The row's context menu; Delete deletes this row, selecting it first.
+    void RunRowMenu(QContextMenuEvent* event, bool deletable);
 
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -30,7 +30,7 @@ CLayerDialog::CLayerDialog(ui::CVideoFilterDialog* dialog, SLayer* layer, QWidge
     caption_->setText(UiText("Layer", "レイヤー"));
     enabled_->setChecked(layer_->enabled);
     Node().expanded = layer_->expanded ? 1 : 0;
-    ShowExpandState();
+    ShowExpandButton(expand_);
     connect(expand_, &QPushButton::clicked, this, [this] { ToggleExpanded(); });
     connect(enabled_, &QCheckBox::clicked, this, [this](bool checked) {
         {
@@ -73,35 +73,14 @@ std::vector<CGuiDialog*> CLayerDialog::ChildPanels() const {
     return {effects_.begin(), effects_.end()};
 }
 
-void CLayerDialog::ShowExpandState() {
-    expand_->setText(Node().expanded ? QStringLiteral("－") : QStringLiteral("＋"));
-}
-
 void CLayerDialog::ToggleExpanded() {
-    Node().expanded = Node().expanded ? 0 : 1;
-    ShowExpandState();
-    layer_->expanded = Node().expanded;
-    Dialog()->InvalidateDialog();
+    ToggleExpandFlag(expand_, layer_->expanded);
 }
 
 void CLayerDialog::LayoutOwnControls(int keyButtonsLeft) {
-    expand_->move(2, 0);
-    enabled_->move(expand_->width() + 7, 0);
-    const int labelX = enabled_->x() + enabled_->width() + 5;
-    caption_->setGeometry(labelX, 2, std::max(0, keyButtonsLeft - 5 - labelX), caption_->height());
+    LayoutExpandableRow(expand_, enabled_, caption_, keyButtonsLeft);
 }
 
 void CLayerDialog::contextMenuEvent(QContextMenuEvent* event) {
-    const bool deletable = Dialog()->WorkingRecord().layers.Size() > 1;
-    QMenu* menu = Dialog()->MakePanelMenu(this, deletable);
-    QAction* chosen = menu->exec(event->globalPos());
-    delete menu;
-    if (chosen && chosen->property("commandId").toInt() == kIdDeleteCommand) {
-        if (!Node().selected) {
-            Dialog()->PanelHost()->ClearSelection();
-            SetSelected(true);
-            Dialog()->SetSelectedPanel(this);
-        }
-        Dialog()->DeleteSelected();
-    }
+    RunRowMenu(event, Dialog()->WorkingRecord().layers.Size() > 1);
 }

@@ -34,8 +34,6 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    void ShowExpandState();
-
     SLayer* layer_;
     QWidget* column_;
     std::vector<CEffectDialog*> effects_;

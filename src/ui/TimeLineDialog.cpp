@@ -2,6 +2,7 @@
 
 #include "platform/UiLanguage.h"
 #include "ui/KeySelection.h"
+#include "ui/SliderScrollCode.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -22,27 +23,6 @@ const QColor kRowFrameColour(21, 21, 21);
 const QColor kSelectedKeyFill(255, 242, 0);
 const QColor kKeyFill(255, 255, 215);
 const QColor kPositionLineColour(0, 176, 240);
-
-ScrollCode CodeOf(int action) {
-    switch (action) {
-    case QAbstractSlider::SliderSingleStepSub:
-        return ScrollCode::LineLeft;
-    case QAbstractSlider::SliderSingleStepAdd:
-        return ScrollCode::LineRight;
-    case QAbstractSlider::SliderPageStepSub:
-        return ScrollCode::PageLeft;
-    case QAbstractSlider::SliderPageStepAdd:
-        return ScrollCode::PageRight;
-    case QAbstractSlider::SliderToMinimum:
-        return ScrollCode::Leftmost;
-    case QAbstractSlider::SliderToMaximum:
-        return ScrollCode::Rightmost;
-    case QAbstractSlider::SliderMove:
-        return ScrollCode::Track;
-    default:
-        return ScrollCode::EndScroll;
-    }
-}
 
 QString Text(const char* english, const char* japanese) {
     return QString::fromUtf8(platform::IsJapaneseUi() ? japanese : english);
@@ -112,7 +92,8 @@ void CTimeLineDialog::SetMarker(int markerX, int endX) {
 
 void CTimeLineDialog::OnHorizontalAction(int action) {
     const int before = hBar_->value();
-    const int next = ScrollBarStep(CodeOf(action), before, hBar_->sliderPosition(), hPage_, 16);
+    const int next = ScrollBarStep(ScrollCodeOfSliderAction(action), before,
+                                   hBar_->sliderPosition(), hPage_, 16);
     hBar_->setSliderPosition(next);
     if (next != before) {
         hBar_->setValue(next);
@@ -123,7 +104,8 @@ void CTimeLineDialog::OnHorizontalAction(int action) {
 
 void CTimeLineDialog::OnVerticalAction(int action) {
     const int before = vBar_->value();
-    const int next = ScrollBarStep(CodeOf(action), before, vBar_->sliderPosition(), vPage_, 10);
+    const int next = ScrollBarStep(ScrollCodeOfSliderAction(action), before,
+                                   vBar_->sliderPosition(), vPage_, 10);
     vBar_->setSliderPosition(next);
     if (next != before)
         ApplyVertical(next, false);

@@ -1,32 +1,11 @@
 #include "ui/TimelineArea.h"
 
+#include "ui/SliderScrollCode.h"
+
 #include <QLabel>
 #include <QScrollBar>
 
 namespace ui {
-namespace {
-ScrollCode ZoomCodeOf(int action) {
-    switch (action) {
-    case QAbstractSlider::SliderSingleStepSub:
-        return ScrollCode::LineLeft;
-    case QAbstractSlider::SliderSingleStepAdd:
-        return ScrollCode::LineRight;
-    case QAbstractSlider::SliderPageStepSub:
-        return ScrollCode::PageLeft;
-    case QAbstractSlider::SliderPageStepAdd:
-        return ScrollCode::PageRight;
-    case QAbstractSlider::SliderToMinimum:
-        return ScrollCode::Leftmost;
-    case QAbstractSlider::SliderToMaximum:
-        return ScrollCode::Rightmost;
-    case QAbstractSlider::SliderMove:
-        return ScrollCode::Track;
-    default:
-        return ScrollCode::EndScroll;
-    }
-}
-} // namespace
-
 CTimelineArea::CTimelineArea(ITimelineOwner* owner, SLayerList* layers, QWidget* parent,
                              QWidget* rulerStrip, QScrollBar* zoomBar, QLabel* positionLabel)
     : owner_(owner), strip_(rulerStrip), zoomBar_(zoomBar), position_(positionLabel),
@@ -96,10 +75,11 @@ void CTimelineArea::Repaint() {
 }
 
 void CTimelineArea::OnZoomAction(int action) {
-    const int next = ScrollBarStep(ZoomCodeOf(action), zoom_, zoomBar_->sliderPosition(), 0, 16);
+    const int next =
+        ScrollBarStep(ScrollCodeOfSliderAction(action), zoom_, zoomBar_->sliderPosition(), 0, 16);
     zoomBar_->setSliderPosition(next);
     if (next == zoom_) {
-        if (ZoomCodeOf(action) == ScrollCode::EndScroll)
+        if (ScrollCodeOfSliderAction(action) == ScrollCode::EndScroll)
             Repaint();
         return;
     }
