@@ -20,8 +20,14 @@ HRESULT ParamNotify::ParametersChanged(std::uint64_t hostContext, IUnknown* rend
 }
 
 HRESULT ParamNotify::DialogClosed(IUnknown* renderer, std::int32_t ok) {
-    std::lock_guard lock(mutex_);
-    closeCalls_.push_back({renderer, ok});
+    std::function<void(IUnknown*, std::int32_t)> handler;
+    {
+        std::lock_guard lock(mutex_);
+        closeCalls_.push_back({renderer, ok});
+        handler = closedHandler_;
+    }
+    if (handler)
+        handler(renderer, ok);
     return S_OK;
 }
 
@@ -74,6 +80,11 @@ void ParamNotify::SetParametersChangedHandler(
     std::function<void(std::uint64_t, IUnknown*)> handler) {
     std::lock_guard lock(mutex_);
     changedHandler_ = std::move(handler);
+}
+
+void ParamNotify::SetDialogClosedHandler(std::function<void(IUnknown*, std::int32_t)> handler) {
+    std::lock_guard lock(mutex_);
+    closedHandler_ = std::move(handler);
 }
 
 std::vector<ParamNotify::Registration> ParamNotify::Registrations() const {

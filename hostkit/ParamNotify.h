@@ -51,6 +51,9 @@ public:
     // Called on each ParametersChanged, as an editor then asks the renderer for its parameters
     // (ApplyParameters). Runs on the notifying thread, outside the lock.
     void SetParametersChangedHandler(std::function<void(std::uint64_t, IUnknown*)> handler);
+    // Called on each DialogClosed with (renderer, ok), on the notifying thread, outside the
+    // lock. The window is still open then: close it later, not from inside the handler.
+    void SetDialogClosedHandler(std::function<void(IUnknown*, std::int32_t)> handler);
 
     std::vector<Registration> Registrations() const;
     std::vector<ChangeCall> ChangeCalls() const;
@@ -66,5 +69,6 @@ private:
     std::vector<CloseCall> closeCalls_;
     int unregisterCalls_ = 0;
     std::function<void(std::uint64_t, IUnknown*)> changedHandler_;
+    std::function<void(IUnknown*, std::int32_t)> closedHandler_;
 };
 } // namespace hostkit
