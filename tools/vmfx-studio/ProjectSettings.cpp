@@ -52,7 +52,7 @@ std::string Timecode(std::int64_t frame, const FrameRate& rate) {
     char separator = ':';
     if (rate.dropFrame && fps > 0) {
         // Frame numbers dropped at each minute but every tenth: 2 at 30, 4 at 60.
-        const std::int64_t drop = (fps + 15) / 15;
+        const std::int64_t drop = fps / 15;
         const std::int64_t perTenMinutes = fps * 600 - drop * 9;
         const std::int64_t perMinute = fps * 60 - drop;
         const std::int64_t tens = frame / perTenMinutes;

@@ -103,6 +103,7 @@ StudioWindow::StudioWindow(const QString& plugInPath, const ProjectSettings& pro
     UpdateTitle();
     UpdatePositionLabels(Position());
     RequestFrame();
+    constructing_ = false;
 }
 
 StudioWindow::~StudioWindow() {
@@ -127,6 +128,10 @@ void StudioWindow::SetDiscardQuestion(std::function<bool(const QString&)> questi
 }
 
 void StudioWindow::ReportError(const QString& text) {
+    if (constructing_) { // shown once the window is up (and its handler set)
+        QTimer::singleShot(0, this, [this, text] { ReportError(text); });
+        return;
+    }
     if (errorHandler_)
         errorHandler_(text);
     else

@@ -41,7 +41,8 @@ public:
                           QWidget* parent = nullptr);
     ~StudioWindow() override;
 
-    // Every error goes through this; by default a message box. Tests record instead.
+    // Every error goes through this; by default a message box. Tests record instead. Errors of
+    // the constructor (a plug-in that does not load) arrive once the event loop runs.
     void SetErrorHandler(std::function<void(const QString&)> handler);
     // Asked before unsaved changes would be dropped: true to go on. By default a message box.
     void SetDiscardQuestion(std::function<bool(const QString&)> question);
@@ -126,6 +127,7 @@ private:
     bool modified_ = false;
     bool editing_ = false;
     bool callbacksRegistered_ = false;
+    bool constructing_ = true;
 
     ProjectSettings project_;
     std::shared_ptr<ClipSource> clip_;
