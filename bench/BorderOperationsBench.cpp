@@ -54,6 +54,12 @@ struct Frame {
         auto* alpha = reinterpret_cast<std::int16_t*>(a13.data);
         for (int i = 0; i < kWidth * kHeight; ++i)
             alpha[i] = static_cast<std::int16_t>(random() % 4097);
+        bench::DumpBytes("border.yuyv422", yuyv.data, yuyv.size);
+        bench::DumpBytes("border.gray", a8.data, a8.size);
+        bench::DumpYuvaPlanar("border_upper.yuva444p",
+                              SImageBlock{1, yuva.data, kWidth * 4, kWidth, kHeight});
+        bench::DumpYuvaPlanar("border_lower.yuva444p",
+                              SImageBlock{1, yuva2.data, kWidth * 4, kWidth, kHeight});
     }
     Buffer yuyv, a8, yuva, yuva2, out, a13;
 };

@@ -46,6 +46,7 @@ struct Images {
             b = static_cast<std::uint8_t>(random());
         for (auto& b : a8)
             b = static_cast<std::uint8_t>(random());
+        bench::DumpYuvaPlanar("operations.yuva444p", src.block);
     }
     YuvaImage src, dst, work;
     std::vector<std::uint8_t> yuyv, a8;

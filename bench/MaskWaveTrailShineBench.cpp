@@ -44,6 +44,7 @@ struct Images {
                               kWidth);
         }
         ConvertSource();
+        bench::DumpYuvaPlanar("title.yuva444p", src.block);
     }
     void ConvertSource() {
         Image_YuvaCUDA_StartConvert_fromYuyvA8(src.bytes.data(), kWidth * 4, yuyv.data(),

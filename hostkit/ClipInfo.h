@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 namespace hostkit {
 class ClipInfo final : public HostObject<IHvxClipInfo, hvx::IID_IHvxClipInfo> {
@@ -22,6 +23,13 @@ public:
                       std::int32_t inFrame, std::int32_t outFrame);
     void SetResult(HRESULT result);
 
+    // Every GetClipRange call with its two plain arguments.
+    struct RangeCall {
+        std::int32_t zero;
+        std::int32_t zero2;
+    };
+    std::vector<RangeCall> RangeCalls() const;
+
 private:
     ClipInfo() = default;
 
@@ -30,5 +38,6 @@ private:
     std::int32_t in_ = 0;
     std::int32_t out_ = 299;
     HRESULT result_ = S_OK;
+    std::vector<RangeCall> rangeCalls_;
 };
 } // namespace hostkit

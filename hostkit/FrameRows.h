@@ -12,8 +12,8 @@
 //                   2^-23 / 255 of a step): Y' = 16 + ((S_Y + 2^22) >> 23),
 //                   U' = 128 + ((S_U(even) + S_U(odd) + 2^23) >> 24), V' likewise;
 //   from the frame: premultiplied X·2^16 = d[X]·(Y' - 16, U' - 128, V' - 128) limited to
-//                   0 .. A·2^16; straight X = (that · round(255·2^24 / A) + 2^39) >> 40,
-//                   premultiplied X = (that + 2^15) >> 16.
+//                   0 .. A·2^16; straight X = (((that + 2^7) >> 8) · round(255·2^15 / A)
+//                   + 2^22) >> 23, premultiplied X = (that + 2^15) >> 16.
 // An odd last pixel pairs with itself.
 #include "hostkit/RgbaImage.h"
 

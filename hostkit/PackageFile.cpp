@@ -1,5 +1,7 @@
 #include "hostkit/PackageFile.h"
 
+#include "hostkit/AtomicFile.h"
+
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -36,13 +38,6 @@ bool WritePackageFile(const std::string& path, const std::uint8_t* data, std::si
         error = path + ": already exists (use --force to replace it)";
         return false;
     }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out ||
-        !out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size)) ||
-        !out.flush()) {
-        error = path + ": cannot write the file";
-        return false;
-    }
-    return true;
+    return WriteBytesAtomically(path, data, size, error);
 }
 } // namespace hostkit

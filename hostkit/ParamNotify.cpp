@@ -31,6 +31,11 @@ HRESULT ParamNotify::DialogClosed(IUnknown* renderer, std::int32_t ok) {
     return S_OK;
 }
 
+void ParamNotify::SetDialogClosedHandler(std::function<void(IUnknown*, std::int32_t)> handler) {
+    std::lock_guard lock(mutex_);
+    closedHandler_ = std::move(handler);
+}
+
 HRESULT ParamNotify::RegisterEventCallback(std::uint32_t mask, IUnknown* renderer,
                                            std::uint64_t hostContext, HvxEventCallback callback,
                                            void* context) {
@@ -80,11 +85,6 @@ void ParamNotify::SetParametersChangedHandler(
     std::function<void(std::uint64_t, IUnknown*)> handler) {
     std::lock_guard lock(mutex_);
     changedHandler_ = std::move(handler);
-}
-
-void ParamNotify::SetDialogClosedHandler(std::function<void(IUnknown*, std::int32_t)> handler) {
-    std::lock_guard lock(mutex_);
-    closedHandler_ = std::move(handler);
 }
 
 std::vector<ParamNotify::Registration> ParamNotify::Registrations() const {

@@ -51,8 +51,8 @@ public:
     // Called on each ParametersChanged, as an editor then asks the renderer for its parameters
     // (ApplyParameters). Runs on the notifying thread, outside the lock.
     void SetParametersChangedHandler(std::function<void(std::uint64_t, IUnknown*)> handler);
-    // Called on each DialogClosed with (renderer, ok), on the notifying thread, outside the
-    // lock. The window is still open then: close it later, not from inside the handler.
+    // Called on each DialogClosed, as an editor then closes the window (CloseDialog). Runs on
+    // the notifying thread, outside the lock.
     void SetDialogClosedHandler(std::function<void(IUnknown*, std::int32_t)> handler);
 
     std::vector<Registration> Registrations() const;

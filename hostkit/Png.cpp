@@ -161,11 +161,19 @@ bool WritePng(const std::string& path, const RgbaImage& image, std::string& erro
         error = "cannot write " + path + ": out of memory";
         return false;
     }
+    errno = 0;
     if (!WriteRows(state, file.get(), image)) {
-        error = "cannot write " + path + ": " + state.message;
+        // A failed write names the system's cause ("No space left on device"), not libpng's.
+        const int cause = errno;
+        error = "cannot write " + path + ": " +
+                (std::ferror(file.get()) && cause ? std::strerror(cause) : state.message);
         return false;
     }
     if (std::fflush(file.get()) != 0 || std::ferror(file.get())) {
+        error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    if (std::fclose(file.release()) != 0) {
         error = "cannot write " + path + ": " + std::strerror(errno);
         return false;
     }

@@ -9,11 +9,12 @@ ComPtr<ProjectInfo> ProjectInfo::Create() {
 }
 
 HRESULT ProjectInfo::GetVideoFormat(IHvxVideoFormat** format, IUnknown** second) {
+    std::lock_guard lock(mutex_);
+    ++videoFormatCalls_;
     if (!format || !second)
         return E_POINTER;
     *format = nullptr;
     *second = nullptr;
-    std::lock_guard lock(mutex_);
     if (Failed(formatResult_))
         return formatResult_;
     *format = VideoFormat::Create(rate_[0], rate_[1]).Detach();
@@ -23,7 +24,18 @@ HRESULT ProjectInfo::GetVideoFormat(IHvxVideoFormat** format, IUnknown** second)
 
 std::int32_t ProjectInfo::IsDropFrame() {
     std::lock_guard lock(mutex_);
+    ++dropFrameCalls_;
     return dropFrame_ ? 1 : 0;
+}
+
+int ProjectInfo::VideoFormatCalls() const {
+    std::lock_guard lock(mutex_);
+    return videoFormatCalls_;
+}
+
+int ProjectInfo::DropFrameCalls() const {
+    std::lock_guard lock(mutex_);
+    return dropFrameCalls_;
 }
 
 void ProjectInfo::SetFrameRate(std::int32_t numerator, std::int32_t denominator) {

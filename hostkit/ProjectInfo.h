@@ -22,6 +22,9 @@ public:
     void SetDropFrame(bool dropFrame);
     void SetVideoFormatResult(HRESULT result);
 
+    int VideoFormatCalls() const;
+    int DropFrameCalls() const;
+
 private:
     ProjectInfo() = default;
 
@@ -29,5 +32,7 @@ private:
     std::int32_t rate_[2] = {30, 1};
     bool dropFrame_ = false;
     HRESULT formatResult_ = S_OK;
+    int videoFormatCalls_ = 0;
+    int dropFrameCalls_ = 0;
 };
 } // namespace hostkit

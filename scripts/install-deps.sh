@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     g++ cmake ninja-build pkgconf binutils file
     qt6-base-dev qt6-svg-dev libtbb-dev libpng-dev
-    libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
+    libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
     fonts-dejavu-core fonts-noto-cjk
     # The frei0r adapter: its header, and the real hosts its tests run.
     frei0r-plugins-dev ffmpeg melt

@@ -3,6 +3,7 @@
 #include "gpu/BufferPlan.h"
 #include "gpu/Device.h"
 #include "gpu/RenderResources.h"
+#include "gpu/Texture2D.h"
 #include "log/Log.h"
 #include "platform/CpuFeatures.h"
 
@@ -11,6 +12,10 @@
 
 namespace {
 constexpr int kMissingDriver = 999;
+// The kernels are built for this compute capability only (machine code, plus PTX that newer
+// drivers compile for newer devices): an older device could not run any of them.
+constexpr int kMinCapabilityMajor = VMFX_CUDA_MIN_CAPABILITY / 10;
+constexpr int kMinCapabilityMinor = VMFX_CUDA_MIN_CAPABILITY % 10;
 constexpr unsigned kMapHostMemory = 8;
 
 // Initialisation, context push or pop and allocation give up the GPU with this text.
@@ -100,7 +105,8 @@ bool CheckDevice(CCudaContext& ctx, gpu::DeviceApi& device) {
         return false;
     }
     SetLogCapability(properties.major, properties.minor);
-    if (properties.major < 2) {
+    if (properties.major < kMinCapabilityMajor ||
+        (properties.major == kMinCapabilityMajor && properties.minor < kMinCapabilityMinor)) {
         LogWrite1(properties.major, "Old Device", "E", __LINE__);
         return false;
     }
@@ -317,6 +323,12 @@ bool StreamSyncAll(bool cpu) {
         LogWrite1(result, "StreamSyncDtoH NG", "E", __LINE__);
         return false;
     }
+    // Nothing queued can sample the unbound textures any more.
+    result = gpu::DestroyRetiredTextures();
+    if (result != 0) {
+        LogWrite1(result, "DestroyTex @StreamSyncAll NG", "E", __LINE__);
+        return false;
+    }
     return true;
 }
 
@@ -414,6 +426,8 @@ bool FreeAll(CRenderResources& resources, int mode) {
         LogWrite("FreeGPU NG", "E", __LINE__);
         ok = false;
     }
+    if (mode != kFreeOrdinaryOnly && !resources.events.EventsFree())
+        ok = false;
     if (!ok)
         SwitchToCpu();
     if (pushed)

@@ -5,8 +5,9 @@
 #include "log/Log.h"
 
 namespace {
+constexpr unsigned kBlockingSync = 1;
 constexpr unsigned kDisableTiming = 2;
-}
+} // namespace
 
 FieldEvents::~FieldEvents() {
     EventsFree();
@@ -27,7 +28,9 @@ bool FieldEvents::EventsInit(bool cpu) {
             {&kYuvaToYuyvA8_[slot], "CreateEv K YuvaToYuyvA8 NG"},
         };
         for (const auto& kind : kinds) {
-            const int result = device.EventCreate(kind.event, kDisableTiming);
+            if (*kind.event)
+                continue;
+            const int result = device.EventCreate(kind.event, kBlockingSync | kDisableTiming);
             if (result != 0) {
                 *kind.event = nullptr;
                 LogWrite1(result, "cudaEventCreate NG", "E", __LINE__);

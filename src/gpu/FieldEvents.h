@@ -1,7 +1,9 @@
 #pragma once
-// The eight events of one frame: four kinds, one for field slot 0 (FieldMode 0 and 2) and one
-// for slot 1 (FieldMode 1). They order the streams of a frame and let the rendering thread wait
-// for the downloads. On the CPU path every operation succeeds at once.
+// The eight events of a render job's frames: four kinds, one for field slot 0 (FieldMode 0 and 2)
+// and one for slot 1 (FieldMode 1). They order the streams of a frame and let the rendering
+// thread wait for the downloads, asleep rather than spinning (blocking synchronisation). Made
+// once, at the first GPU frame, and kept for every later frame. On the CPU path every operation
+// succeeds at once.
 #include "gpu/DeviceApi.h"
 
 class FieldEvents {
@@ -11,6 +13,7 @@ public:
     FieldEvents(const FieldEvents&) = delete;
     FieldEvents& operator=(const FieldEvents&) = delete;
 
+    // Creates the events not made yet; true when all eight exist.
     bool EventsInit(bool cpu);
     // Destroys every created event; a failure is logged and the rest are still destroyed.
     bool EventsFree();

@@ -1,6 +1,8 @@
 #pragma once
-// Everything a render job allocates once per preparation: transfer buffers, image blocks and the
-// flush counter of the layer steps.
+// Everything a render job allocates once per preparation: transfer buffers, image blocks, the
+// eight events of its frames (made at its first GPU frame) and the flush counter of the layer
+// steps.
+#include "gpu/FieldEvents.h"
 #include "gpu/GpuBlocks.h"
 #include "gpu/PinnedBlocks.h"
 
@@ -18,5 +20,6 @@ public:
     int cpuAllocated = 0;
     CPinnedBlocks pinned;
     CGpuBlocks blocks;
+    FieldEvents events;
     int flushCounter = 0;
 };

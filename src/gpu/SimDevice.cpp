@@ -49,9 +49,26 @@ std::size_t ElementBytes(TextureFormat format) {
 struct SimEvent {
     std::uint64_t recorded = 0;
     std::uint64_t completed = 0;
+    int error = 0; // the stream's error when the last record completed
+    unsigned flags = 0;
 };
 
-// One in-order queue with its worker thread.
+// What a queued copy or kernel reads and writes: texture objects and allocations (by base and
+// allocation number, so that a block freed and made again at the same address does not count).
+struct WorkRefs {
+    std::vector<TextureHandle> textures;
+    std::vector<std::pair<std::uintptr_t, std::uint64_t>> blocks;
+};
+
+struct Block {
+    std::size_t bytes = 0;
+    std::uint64_t id = 0;
+};
+
+// One in-order queue with its worker thread. Queued work starts only once submitted, which the
+// device does at every synchronisation or query (as a driver may hold work back until then):
+// work released under a kernel that is still queued is then caught every time, not only when
+// the worker happens to be slow.
 class SimStream {
 public:
     SimStream() : worker_([this] { Run(); }) {}
@@ -59,6 +76,7 @@ public:
         {
             std::lock_guard<std::mutex> hold(lock_);
             stop_ = true;
+            submitted_ = queue_.size();
         }
         workCv_.notify_all();
         worker_.join();
@@ -73,6 +91,15 @@ public:
         }
         workCv_.notify_one();
     }
+    // Lets everything queued so far start.
+    void Submit() {
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            submitted_ = queue_.size();
+        }
+        workCv_.notify_one();
+    }
+    // Call after submitting (the device submits every stream, so no wait hangs on another).
     void WaitIdle() {
         std::unique_lock<std::mutex> hold(lock_);
         idleCv_.wait(hold, [this] { return queue_.empty() && !busy_; });
@@ -81,16 +108,24 @@ public:
         std::lock_guard<std::mutex> hold(lock_);
         return queue_.empty() && !busy_;
     }
+    // A failed stream keeps its first error, reports it at every synchronisation and runs
+    // nothing more, as a device does after a fault.
+    int Error() const { return error_.load(); }
+    void Fail(int error) {
+        int expected = 0;
+        error_.compare_exchange_strong(expected, error);
+    }
 
 private:
     void Run() {
         std::unique_lock<std::mutex> hold(lock_);
         for (;;) {
-            workCv_.wait(hold, [this] { return stop_ || !queue_.empty(); });
+            workCv_.wait(hold, [this] { return submitted_ > 0 || (stop_ && queue_.empty()); });
             if (queue_.empty())
                 return; // stopping, and everything queued has run
             Item item = std::move(queue_.front());
             queue_.pop_front();
+            --submitted_;
             busy_ = true;
             hold.unlock();
             if (item.work)
@@ -115,10 +150,54 @@ private:
         std::function<void()> then;
     };
     std::deque<Item> queue_;
+    std::size_t submitted_ = 0; // items at the front of the queue that may start
     bool busy_ = false;
     bool stop_ = false;
+    std::atomic<int> error_{0};
     std::thread worker_; // last: starts once the rest is constructed
 };
+
+// The texture table is shared by every software device of the process (the fetch knows only
+// the handle). Freed slots are reused oldest first.
+struct TextureTable {
+    std::mutex lock;
+    std::deque<std::size_t> freeSlots;
+    std::size_t nextUnused = 0;
+    std::uint32_t generation = 0;
+};
+
+TextureTable& Textures() {
+    static TextureTable table;
+    return table;
+}
+
+TextureHandle AllocTextureSlot(const TextureDesc& desc) {
+    TextureTable& table = Textures();
+    std::lock_guard<std::mutex> hold(table.lock);
+    std::size_t slot = 0;
+    if (table.nextUnused < sim::kTextureSlotCount) {
+        slot = table.nextUnused++;
+    } else if (!table.freeSlots.empty()) {
+        slot = table.freeSlots.front();
+        table.freeSlots.pop_front();
+    } else {
+        return 0;
+    }
+    const TextureHandle handle = sim::MakeTextureHandle(++table.generation, slot);
+    sim::textureSlots[slot].desc = desc;
+    sim::textureSlots[slot].handle.store(handle, std::memory_order_release);
+    return handle;
+}
+
+void FreeTextureSlot(TextureHandle handle) {
+    if (!sim::ResolveTexture(handle))
+        return;
+    TextureTable& table = Textures();
+    std::lock_guard<std::mutex> hold(table.lock);
+    const std::size_t slot = handle & 0xFFFF;
+    sim::textureSlots[slot].handle.store(0, std::memory_order_release);
+    table.freeSlots.push_back(slot);
+}
 
 struct Fault {
     bool active = false;
@@ -143,16 +222,16 @@ struct SimDevice::Impl {
     std::map<std::thread::id, std::vector<DriverContext>> currentContexts;
 
     std::mutex memoryLock;
-    std::map<std::uintptr_t, std::size_t> deviceBlocks;
-    std::map<std::uintptr_t, std::size_t> hostBlocks;
+    std::map<std::uintptr_t, Block> deviceBlocks;
+    std::map<std::uintptr_t, Block> hostBlocks;
     std::size_t deviceBytes = 0;
     std::size_t hostBytes = 0;
+    std::uint64_t nextBlockId = 0;
 
     std::mutex objectLock;
     std::map<SimStream*, std::unique_ptr<SimStream>> streams;
     std::map<SimEvent*, std::shared_ptr<SimEvent>> events;
-    std::map<sim::TextureRecord*, std::unique_ptr<sim::TextureRecord>> textures;
-    std::vector<std::unique_ptr<sim::TextureRecord>> retiredTextures;
+    std::set<TextureHandle> textures;
 
     std::mutex eventLock;
     std::condition_variable eventCv;
@@ -182,18 +261,89 @@ struct SimDevice::Impl {
         auto it = events.find(static_cast<SimEvent*>(handle));
         return it == events.end() ? nullptr : it->second;
     }
+    // The allocation of `blocks` holding [address, address + bytes), or end(). Caller holds
+    // memoryLock.
+    static std::map<std::uintptr_t, Block>::const_iterator
+    BlockHolding(const std::map<std::uintptr_t, Block>& blocks, std::uintptr_t address,
+                 std::size_t bytes) {
+        auto it = blocks.upper_bound(address);
+        if (it == blocks.begin())
+            return blocks.end();
+        --it;
+        const std::size_t offset = address - it->first;
+        if (offset > it->second.bytes || bytes > it->second.bytes - offset)
+            return blocks.end();
+        return it;
+    }
     // True when [p, p + bytes) lies inside one device allocation.
     bool InDeviceMemory(const void* p, std::size_t bytes) {
-        const auto address = reinterpret_cast<std::uintptr_t>(p);
         std::lock_guard<std::mutex> hold(memoryLock);
-        auto it = deviceBlocks.upper_bound(address);
-        if (it == deviceBlocks.begin())
-            return false;
-        --it;
-        return address >= it->first && address - it->first <= it->second &&
-               bytes <= it->second - (address - it->first);
+        return BlockHolding(deviceBlocks, reinterpret_cast<std::uintptr_t>(p), bytes) !=
+               deviceBlocks.end();
+    }
+    // Notes each texture handle and each address inside a device or page-locked allocation
+    // among `words` (a kernel's argument record, or a copy's two ends).
+    WorkRefs CollectRefs(const std::uint64_t* words, std::size_t count) {
+        WorkRefs refs;
+        std::lock_guard<std::mutex> hold(memoryLock);
+        for (std::size_t i = 0; i < count; ++i) {
+            std::uint64_t word = words[i];
+            if (sim::LooksLikeTextureHandle(word)) {
+                refs.textures.push_back(word);
+                // The memory the texture views counts as read too.
+                const sim::TextureSlot* texture = sim::ResolveTexture(word);
+                if (!texture)
+                    continue;
+                word = reinterpret_cast<std::uintptr_t>(texture->desc.base);
+            }
+            for (const auto* blocks : {&deviceBlocks, &hostBlocks}) {
+                const auto it = BlockHolding(*blocks, static_cast<std::uintptr_t>(word), 1);
+                if (it != blocks->end())
+                    refs.blocks.emplace_back(it->first, it->second.id);
+            }
+        }
+        return refs;
+    }
+    // False once a texture or allocation the work uses has been destroyed or freed.
+    bool RefsAlive(const WorkRefs& refs) {
+        for (TextureHandle texture : refs.textures)
+            if (!sim::ResolveTexture(texture))
+                return false;
+        std::lock_guard<std::mutex> hold(memoryLock);
+        for (const auto& [base, id] : refs.blocks) {
+            auto device = deviceBlocks.find(base);
+            auto host = hostBlocks.find(base);
+            const bool alive = (device != deviceBlocks.end() && device->second.id == id) ||
+                               (host != hostBlocks.end() && host->second.id == id);
+            if (!alive)
+                return false;
+        }
+        return true;
+    }
+    // Runs `work` on `stream` unless the stream has failed; work whose textures or memory went
+    // away before or while it ran fails the stream instead, as the device reports a fault.
+    void EnqueueChecked(SimStream* stream, WorkRefs refs, std::function<void()> work) {
+        stream->Enqueue([this, stream, refs = std::move(refs), work = std::move(work)] {
+            if (stream->Error() != 0)
+                return;
+            if (!RefsAlive(refs)) {
+                stream->Fail(kDeviceErrorLaunchFailure);
+                return;
+            }
+            work();
+            if (!RefsAlive(refs))
+                stream->Fail(kDeviceErrorLaunchFailure);
+        });
+    }
+    // Submits what every stream has queued: a synchronisation or query of one stream may
+    // depend on another through events.
+    void SubmitAll() {
+        std::lock_guard<std::mutex> hold(objectLock);
+        for (auto& entry : streams)
+            entry.second->Submit();
     }
     void WaitAllStreams() {
+        SubmitAll();
         std::vector<SimStream*> all;
         {
             std::lock_guard<std::mutex> hold(objectLock);
@@ -202,21 +352,6 @@ struct SimDevice::Impl {
         }
         for (SimStream* stream : all)
             stream->WaitIdle();
-    }
-    bool AllStreamsIdle() {
-        std::lock_guard<std::mutex> hold(objectLock);
-        for (auto& entry : streams)
-            if (!entry.second->Idle())
-                return false;
-        return true;
-    }
-    void PurgeRetiredTexturesWhenIdle() {
-        if (!AllStreamsIdle())
-            return;
-        std::lock_guard<std::mutex> hold(objectLock);
-        for (auto& record : retiredTextures)
-            record->magic = 0;
-        retiredTextures.clear();
     }
 };
 
@@ -232,6 +367,8 @@ SimDevice::~SimDevice() {
         std::free(reinterpret_cast<void*>(entry.first));
     for (auto& entry : impl_->hostBlocks)
         std::free(reinterpret_cast<void*>(entry.first));
+    for (TextureHandle texture : impl_->textures)
+        FreeTextureSlot(texture);
 }
 
 void SimDevice::InjectFault(DeviceOp op, int nth, int error, bool fromNthOn) {
@@ -274,6 +411,13 @@ int SimDevice::LiveEvents() const {
 int SimDevice::LiveTextures() const {
     std::lock_guard<std::mutex> hold(impl_->objectLock);
     return static_cast<int>(impl_->textures.size());
+}
+std::vector<unsigned> SimDevice::LiveEventFlags() const {
+    std::lock_guard<std::mutex> hold(impl_->objectLock);
+    std::vector<unsigned> flags;
+    for (const auto& entry : impl_->events)
+        flags.push_back(entry.second->flags);
+    return flags;
 }
 long long SimDevice::ThreadsRun() const {
     return impl_->threadsRun.load();
@@ -465,9 +609,9 @@ int SimDevice::StreamSynchronize(StreamHandle stream) {
     SimStream* found = impl_->FindStream(stream);
     if (!found)
         return kDeviceErrorInvalidResourceHandle;
+    impl_->SubmitAll();
     found->WaitIdle();
-    impl_->PurgeRetiredTexturesWhenIdle();
-    return kDeviceSuccess;
+    return found->Error();
 }
 
 int SimDevice::StreamQuery(StreamHandle stream) {
@@ -477,6 +621,9 @@ int SimDevice::StreamQuery(StreamHandle stream) {
     SimStream* found = impl_->FindStream(stream);
     if (!found)
         return kDeviceErrorInvalidResourceHandle;
+    impl_->SubmitAll();
+    if (const int failed = found->Error())
+        return failed;
     return found->Idle() ? kDeviceSuccess : kDeviceErrorNotReady;
 }
 
@@ -494,20 +641,24 @@ int SimDevice::StreamWaitEvent(StreamHandle stream, EventHandle event) {
         target = waited->recorded;
     }
     Impl* impl = impl_.get();
-    found->Enqueue([impl, waited, target] {
+    found->Enqueue([impl, found, waited, target] {
         std::unique_lock<std::mutex> hold(impl->eventLock);
         impl->eventCv.wait(hold, [&] { return waited->completed >= target; });
+        // Work after a failed producer would read what it never wrote.
+        if (waited->error != 0)
+            found->Fail(waited->error);
     });
     return kDeviceSuccess;
 }
 
-int SimDevice::EventCreate(EventHandle* event, unsigned) {
+int SimDevice::EventCreate(EventHandle* event, unsigned flags) {
     int error = 0;
     if (impl_->Faulted(DeviceOp::kEventCreate, &error))
         return error;
     if (!event)
         return kDeviceErrorInvalidValue;
     auto created = std::make_shared<SimEvent>();
+    created->flags = flags;
     std::lock_guard<std::mutex> hold(impl_->objectLock);
     impl_->events.emplace(created.get(), created);
     *event = created.get();
@@ -538,10 +689,11 @@ int SimDevice::EventRecord(EventHandle event, StreamHandle stream) {
         generation = ++recorded->recorded;
     }
     Impl* impl = impl_.get();
-    found->Enqueue(nullptr, [impl, recorded, generation] {
+    found->Enqueue(nullptr, [impl, found, recorded, generation] {
         {
             std::lock_guard<std::mutex> hold(impl->eventLock);
             recorded->completed = std::max(recorded->completed, generation);
+            recorded->error = found->Error();
         }
         impl->eventCv.notify_all();
     });
@@ -555,10 +707,11 @@ int SimDevice::EventSynchronize(EventHandle event) {
     std::shared_ptr<SimEvent> waited = impl_->FindEvent(event);
     if (!waited)
         return kDeviceErrorInvalidResourceHandle;
+    impl_->SubmitAll();
     std::unique_lock<std::mutex> hold(impl_->eventLock);
     const std::uint64_t target = waited->recorded;
     impl_->eventCv.wait(hold, [&] { return waited->completed >= target; });
-    return kDeviceSuccess;
+    return waited->error;
 }
 
 // ---- memory --------------------------------------------------------------------------------
@@ -573,7 +726,8 @@ int SimDevice::HostAlloc(void** pointer, std::size_t bytes, unsigned) {
     if (!allocated)
         return kDeviceErrorMemoryAllocation;
     std::lock_guard<std::mutex> hold(impl_->memoryLock);
-    impl_->hostBlocks.emplace(reinterpret_cast<std::uintptr_t>(allocated), bytes);
+    impl_->hostBlocks.emplace(reinterpret_cast<std::uintptr_t>(allocated),
+                              Block{bytes, ++impl_->nextBlockId});
     impl_->hostBytes += bytes;
     *pointer = allocated;
     return kDeviceSuccess;
@@ -590,11 +744,11 @@ int SimDevice::FreeHost(void* pointer) {
         auto it = impl_->hostBlocks.find(reinterpret_cast<std::uintptr_t>(pointer));
         if (it == impl_->hostBlocks.end())
             return kDeviceErrorInvalidValue;
-        impl_->hostBytes -= it->second;
+        impl_->hostBytes -= it->second.bytes;
         impl_->hostBlocks.erase(it);
     }
-    impl_
-        ->WaitAllStreams(); // freeing page-locked memory waits for the device, as the driver's does
+    // Gone at once: queued copies of it fail. The memory itself goes once they have stopped.
+    impl_->WaitAllStreams();
     std::free(pointer);
     return kDeviceSuccess;
 }
@@ -624,7 +778,8 @@ int SimDevice::MallocPitch(void** pointer, std::size_t* pitch, std::size_t width
     }
     // Fresh device memory is not cleared: pixels a kernel misses stay visible as garbage.
     std::memset(allocated, 0xCD, bytes);
-    impl_->deviceBlocks.emplace(reinterpret_cast<std::uintptr_t>(allocated), bytes);
+    impl_->deviceBlocks.emplace(reinterpret_cast<std::uintptr_t>(allocated),
+                                Block{bytes, ++impl_->nextBlockId});
     *pointer = allocated;
     *pitch = rowPitch;
     return kDeviceSuccess;
@@ -641,10 +796,12 @@ int SimDevice::Free(void* pointer) {
         auto it = impl_->deviceBlocks.find(reinterpret_cast<std::uintptr_t>(pointer));
         if (it == impl_->deviceBlocks.end())
             return kDeviceErrorInvalidValue;
-        impl_->deviceBytes -= it->second;
+        impl_->deviceBytes -= it->second.bytes;
         impl_->deviceBlocks.erase(it);
     }
-    impl_->WaitAllStreams(); // the device is idle before its memory goes, as with the driver
+    // Gone at once: queued work that uses it fails. The memory itself goes once the streams
+    // have stopped.
+    impl_->WaitAllStreams();
     std::free(pointer);
     return kDeviceSuccess;
 }
@@ -673,7 +830,9 @@ int SimDevice::Memcpy2DAsync(void* dst, std::size_t dstPitch, const void* src, s
                         : impl_->InDeviceMemory(src, srcSpan) && !impl_->InDeviceMemory(dst, 1);
     if (!ok)
         return kDeviceErrorInvalidValue;
-    found->Enqueue([=] {
+    const std::uint64_t ends[] = {reinterpret_cast<std::uintptr_t>(dst),
+                                  reinterpret_cast<std::uintptr_t>(src)};
+    impl_->EnqueueChecked(found, impl_->CollectRefs(ends, 2), [=] {
         auto* to = static_cast<std::uint8_t*>(dst);
         const auto* from = static_cast<const std::uint8_t*>(src);
         for (std::size_t row = 0; row < height; ++row)
@@ -711,12 +870,12 @@ int SimDevice::CreateTexture2D(TextureHandle* texture, const TextureDesc& desc,
     *offset = reinterpret_cast<std::uintptr_t>(desc.base) % kTextureAlignment;
     if (*offset != 0)
         return kDeviceSuccess;
-    auto record = std::make_unique<sim::TextureRecord>();
-    record->desc = desc;
-    sim::TextureRecord* raw = record.get();
+    const TextureHandle created = AllocTextureSlot(desc);
+    if (created == 0)
+        return kDeviceErrorMemoryAllocation;
     std::lock_guard<std::mutex> hold(impl_->objectLock);
-    impl_->textures.emplace(raw, std::move(record));
-    *texture = reinterpret_cast<std::uintptr_t>(raw);
+    impl_->textures.insert(created);
+    *texture = created;
     return kDeviceSuccess;
 }
 
@@ -724,17 +883,11 @@ int SimDevice::DestroyTexture(TextureHandle texture) {
     int error = 0;
     if (impl_->Faulted(DeviceOp::kDestroyTexture, &error))
         return error;
-    {
-        std::lock_guard<std::mutex> hold(impl_->objectLock);
-        auto it = impl_->textures.find(
-            reinterpret_cast<sim::TextureRecord*>(static_cast<std::uintptr_t>(texture)));
-        if (it == impl_->textures.end())
-            return kDeviceErrorInvalidValue;
-        // Kernels still queued may read it: it goes once the device is idle.
-        impl_->retiredTextures.push_back(std::move(it->second));
-        impl_->textures.erase(it);
-    }
-    impl_->PurgeRetiredTexturesWhenIdle();
+    std::lock_guard<std::mutex> hold(impl_->objectLock);
+    if (impl_->textures.erase(texture) == 0)
+        return kDeviceErrorInvalidValue;
+    // Invalid at once: a queued kernel that samples it fails its stream.
+    FreeTextureSlot(texture);
     return kDeviceSuccess;
 }
 
@@ -766,7 +919,8 @@ int SimDevice::LaunchKernel(const KernelInfo& kernel, Dim3 grid, Dim3 block, uns
         std::memcpy(record->data(), args, kernel.argsSize);
     const SimBlockFn run = kernel.simBlock;
     Impl* impl = impl_.get();
-    found->Enqueue([=] {
+    WorkRefs refs = impl->CollectRefs(record->data(), record->size());
+    impl->EnqueueChecked(found, std::move(refs), [=] {
         const long long blocksPerPlane = static_cast<long long>(grid.x) * grid.y;
         const long long blockCount = blocksPerPlane * grid.z;
         tbb::parallel_for(tbb::blocked_range<long long>(0, blockCount),

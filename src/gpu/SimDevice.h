@@ -7,6 +7,12 @@
 //
 // The device count, compute capability and driver are configurable, and any operation can be
 // made to fail on its Nth call (or on every call from the Nth on).
+//
+// It is at least as strict as a real device: a texture object is invalid the moment it is
+// destroyed, and a queued copy or kernel whose texture was destroyed, or whose device or
+// page-locked memory was freed, before or while it ran fails its stream. A failed stream runs
+// nothing more and reports the error at every synchronisation and query, through the events
+// recorded on it, and to the streams that wait for those events.
 #include "gpu/DeviceApi.h"
 
 #include <cstddef>
@@ -82,6 +88,8 @@ public:
     std::size_t HostBytesInUse() const;
     int LiveStreams() const;
     int LiveEvents() const;
+    // The creation flags of every live event.
+    std::vector<unsigned> LiveEventFlags() const;
     int LiveTextures() const;
     // Launches that ran and the threads they ran (for geometry checks).
     long long ThreadsRun() const;

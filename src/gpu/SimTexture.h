@@ -4,20 +4,46 @@
 // texels around (u - 0.5, v - 0.5) with weights held in 9-bit fixed point (8 fractional bits).
 // Normalised reads turn 8-bit texels into value / 255. A handle that is not a live texture reads
 // as zeros, as an unbound texture does.
+//
+// Texture objects live in a fixed table that is never freed. A handle carries a tag, a
+// generation and its slot, so a destroyed handle never resolves again (not even after its slot
+// was reused) and the device can tell handles apart from other numbers in a kernel's arguments.
 #include "gpu/DeviceApi.h"
 
+#include <atomic>
 #include <climits>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 namespace gpu::sim {
 
-inline constexpr std::uint32_t kTextureMagic = 0x54584d53u;
+inline constexpr std::uint64_t kTextureHandleTag = 0x5354;
+inline constexpr std::size_t kTextureSlotCount = 4096;
 
-struct TextureRecord {
-    std::uint32_t magic = kTextureMagic;
+struct TextureSlot {
+    std::atomic<TextureHandle> handle{0}; // 0 while the slot is free
     TextureDesc desc;
 };
+
+inline TextureSlot textureSlots[kTextureSlotCount];
+
+inline bool LooksLikeTextureHandle(std::uint64_t word) {
+    return (word >> 48) == kTextureHandleTag && (word & 0xFFFF) < kTextureSlotCount;
+}
+
+inline TextureHandle MakeTextureHandle(std::uint32_t generation, std::size_t slot) {
+    return (kTextureHandleTag << 48) | (static_cast<std::uint64_t>(generation) << 16) |
+           static_cast<std::uint64_t>(slot);
+}
+
+// The live texture behind `handle`, or null.
+inline const TextureSlot* ResolveTexture(TextureHandle handle) {
+    if (!LooksLikeTextureHandle(handle))
+        return nullptr;
+    const TextureSlot& slot = textureSlots[handle & 0xFFFF];
+    return slot.handle.load(std::memory_order_acquire) == handle ? &slot : nullptr;
+}
 
 struct Texel4 {
     float x = 0.f;
@@ -25,12 +51,6 @@ struct Texel4 {
     float z = 0.f;
     float w = 0.f;
 };
-
-inline const TextureRecord* ResolveTexture(TextureHandle handle) {
-    const auto* record =
-        reinterpret_cast<const TextureRecord*>(static_cast<std::uintptr_t>(handle));
-    return record && record->magic == kTextureMagic ? record : nullptr;
-}
 
 // floor() as an int that stays inside [-1, limit]: far-away and NaN coordinates clamp like any
 // other coordinate beyond the edge.
@@ -94,7 +114,7 @@ inline float QuantizeWeight(float a) {
 }
 
 inline Texel4 Fetch(TextureHandle handle, float u, float v) {
-    const TextureRecord* record = ResolveTexture(handle);
+    const TextureSlot* record = ResolveTexture(handle);
     if (!record || record->desc.width <= 0 || record->desc.height <= 0)
         return {};
     const TextureDesc& d = record->desc;

@@ -1,13 +1,72 @@
 #include "gpu/Texture2D.h"
 
+#include "gpu/CudaContext.h"
 #include "gpu/Device.h"
 #include "log/Log.h"
 
+#include <atomic>
 #include <climits>
+#include <mutex>
+#include <new>
+#include <vector>
+
+namespace gpu {
+namespace {
+struct RetiredTextures {
+    std::mutex lock;
+    std::vector<TextureHandle> handles;
+    std::atomic<bool> retire{true};
+};
+
+RetiredTextures& Retired() {
+    static RetiredTextures retired;
+    return retired;
+}
+
+// 0 or the error of the destroy.
+int Retire(TextureHandle texture) {
+    RetiredTextures& retired = Retired();
+    if (retired.retire.load()) {
+        try {
+            std::lock_guard<std::mutex> hold(retired.lock);
+            retired.handles.push_back(texture);
+            return 0;
+        } catch (const std::bad_alloc&) {
+            // No room to keep it: wait until nothing queued can read it.
+            Device().StreamSynchronize(CCudaContext::Get().streamK);
+        }
+    }
+    return Device().DestroyTexture(texture);
+}
+} // namespace
+
+int DestroyRetiredTextures() {
+    RetiredTextures& retired = Retired();
+    std::lock_guard<std::mutex> hold(retired.lock);
+    int first = 0;
+    for (TextureHandle texture : retired.handles) {
+        const int result = Device().DestroyTexture(texture);
+        if (result != 0 && first == 0)
+            first = result;
+    }
+    retired.handles.clear(); // keeps its room for the next frame
+    return first;
+}
+
+int RetiredTextureCount() {
+    RetiredTextures& retired = Retired();
+    std::lock_guard<std::mutex> hold(retired.lock);
+    return static_cast<int>(retired.handles.size());
+}
+
+void SetTextureRetirementForTesting(bool retire) {
+    Retired().retire.store(retire);
+}
+} // namespace gpu
 
 CTexture2D::~CTexture2D() {
     if (handle_)
-        gpu::Device().DestroyTexture(handle_);
+        gpu::Retire(handle_);
 }
 
 bool CTexture2D::Bind(const void* base, int width, int height, int pitchBytes) {
@@ -44,7 +103,7 @@ bool CTexture2D::Bind(const void* base, int width, int height, int pitchBytes) {
 bool CTexture2D::Unbind() {
     if (!handle_)
         return true;
-    const int result = gpu::Device().DestroyTexture(handle_);
+    const int result = gpu::Retire(handle_);
     handle_ = 0;
     return result == 0;
 }

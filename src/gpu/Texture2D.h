@@ -1,7 +1,24 @@
 #pragma once
 // A named texture of an image operation (texMove_src, ...): a texture object over the source view,
-// created at bind and destroyed at unbind. Clamp addressing, unnormalised coordinates.
+// created at bind. Clamp addressing, unnormalised coordinates.
+//
+// A kernel that samples the texture may still be queued when the operation unbinds it, and a
+// texture object destroyed under queued work is undefined on a real device (it may silently
+// sample something else). So unbinding only retires the object; retired objects are destroyed
+// once the work queued before is known complete (DestroyRetiredTextures, after the frame's
+// stream synchronisation).
 #include "gpu/DeviceApi.h"
+
+namespace gpu {
+// Destroys every texture object retired so far. Call only when all work queued before has
+// completed. 0, or the first error of a failed destroy (the others are still destroyed).
+int DestroyRetiredTextures();
+// Texture objects retired and not yet destroyed.
+int RetiredTextureCount();
+// Test seam: with false, unbinding destroys the object at once (to show that the software
+// device catches a kernel sampling a texture destroyed under it).
+void SetTextureRetirementForTesting(bool retire);
+} // namespace gpu
 
 class CTexture2D {
 public:
@@ -14,7 +31,8 @@ public:
     // False when the bind call fails (logged "bind @BindTexture2D NG") or the texture would start
     // at a non-zero offset (not logged here); the operation logs its own bind message.
     bool Bind(const void* base, int width, int height, int pitchBytes);
-    // False when destroying the texture object fails; the operation logs its own message.
+    // Retires the texture object. False only when it had to be destroyed at once and that
+    // failed; the operation logs its own message.
     bool Unbind();
 
     gpu::TextureHandle Handle() const { return handle_; }

@@ -253,7 +253,14 @@ std::int32_t CVideoFilter::IsDialogHidden() {
 void CVideoFilter::DestroyDialog() {
     if (ui::CVideoFilterDialog* dialog = dialog_.data()) {
         dialog_.clear();
-        delete dialog;
+        // Closed by the editor from inside one of the window's own calls: the window's code is
+        // still running, so it lets go of this instance now and goes away afterwards.
+        if (dialog->IsCallingHost()) {
+            dialog->Retire();
+            dialog->deleteLater();
+        } else {
+            delete dialog;
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include "gpu/Device.h"
 #include "gpu/GpuBlocks.h"
 #include "gpu/Streams.h"
+#include "gpu/Texture2D.h"
 #include "log/Log.h"
 #include "model/VideoFilterParameter.h"
 #include "platform/ComPtr.h"
@@ -48,6 +49,7 @@ void DrainStreamsQuietly() {
     for (gpu::StreamHandle stream : {ctx.streamHtoD, ctx.streamK, ctx.streamDtoH})
         if (stream)
             gpu::Device().StreamSynchronize(stream);
+    gpu::DestroyRetiredTextures();
 }
 
 // A frame's planes must hold the rows the transfers touch.
@@ -376,7 +378,7 @@ bool RndOF_SingleTh(CLayerList& layerList, IHvxVideoFrame* destination, IHvxVide
     for (int i = 0; i < passCount; ++i)
         passes[i].fieldMode = passModes[i];
 
-    FieldEvents events;
+    FieldEvents& events = resources.events;
     if (!events.EventsInit(cpu)) {
         LogWrite("eventsInit @LL:RndOF_SingleTh NG", "E", __LINE__);
         return false;
@@ -444,8 +446,13 @@ bool RndOF_SingleTh(CLayerList& layerList, IHvxVideoFrame* destination, IHvxVide
             LogWrite("StreamSyncDH @LL:RndOF_SingleTh NG", "E", __LINE__);
             return false;
         }
+        // Every kernel of the frame ran before the downloads it fed: the textures it sampled
+        // can go.
+        if (const int destroyed = gpu::DestroyRetiredTextures(); destroyed != 0) {
+            LogWrite1(destroyed, "DestroyTex @LL:RndOF_SingleTh NG", "E", __LINE__);
+            return false;
+        }
     }
-    events.EventsFree();
     return true;
 }
 

@@ -56,7 +56,9 @@ QWidget* CFloatValueParameterDialog::ValueEdit() const {
 }
 
 void CFloatValueParameterDialog::RefreshShownValue() {
-    if (edit_->hasFocus() && Dialog()->IsPreviewPlaying())
+    // The edit being typed into keeps its text: writing the number back in its format on every
+    // keystroke would turn "150" into "1.05...".
+    if (edit_->hasFocus() && (typing_ || Dialog()->IsPreviewPlaying()))
         return;
     const QString text = FloatText(param_->ValueAt(Dialog()->CurrentFrame()));
     if (edit_->text() != text)
@@ -99,7 +101,9 @@ void CFloatValueParameterDialog::OnTextChanged() {
     {
         platform::CriticalSectionLock hold(Dialog()->Lock());
         if (param_->keyed) {
+            typing_ = true;
             ApplyKeyButton(false);
+            typing_ = false;
             Dialog()->PanelHost()->RepaintTimeline();
         } else {
             param_->value = v;

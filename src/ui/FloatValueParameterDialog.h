@@ -32,5 +32,7 @@ private:
     float minimum_, maximum_, default_;
     CFloatEdit* edit_;
     CUpDownControl* spin_;
+    // Set while a change of the edit's own text is applied to the parameter's keys.
+    bool typing_ = false;
 };
 } // namespace ui

@@ -35,5 +35,7 @@ private:
     std::int32_t minimum_, maximum_, default_;
     CIntEdit* edit_;
     CUpDownControl* spin_;
+    // Set while a change of the edit's own text is applied to the parameter's keys.
+    bool typing_ = false;
 };
 } // namespace ui

@@ -1,5 +1,7 @@
 #include "ui/LayerDialog.h"
 
+#include <algorithm>
+
 #include "model/Layer.h"
 #include "ui/ControlIds.h"
 #include "ui/DialogBuilder.h"
@@ -49,6 +51,22 @@ CLayerDialog::~CLayerDialog() {
 
 void CLayerDialog::AddEffectPanel(CEffectDialog* panel) {
     effects_.push_back(panel);
+}
+
+void CLayerDialog::SortEffectPanels() {
+    auto rank = [this](const CEffectDialog* panel) {
+        const auto& effects = layer_->effects;
+        for (std::size_t i = 0; i < effects.size(); ++i)
+            if (effects[i].get() == panel->Effect())
+                return i;
+        return effects.size();
+    };
+    std::stable_sort(
+        effects_.begin(), effects_.end(),
+        [&](const CEffectDialog* a, const CEffectDialog* b) { return rank(a) < rank(b); });
+    Node().children.clear();
+    for (CEffectDialog* panel : effects_)
+        Node().children.push_back(&panel->Node());
 }
 
 std::vector<CGuiDialog*> CLayerDialog::ChildPanels() const {

@@ -23,6 +23,9 @@ public:
     SLayer* Layer() const { return layer_; }
     const std::vector<CEffectDialog*>& EffectPanels() const { return effects_; }
     void AddEffectPanel(CEffectDialog* panel);
+    // Puts the effect panels (and their tree nodes) in the layer's effect order, after an
+    // effect was inserted or moved.
+    void SortEffectPanels();
     std::vector<ui::CGuiDialog*> ChildPanels() const override;
     void ToggleExpanded();
 

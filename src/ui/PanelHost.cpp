@@ -3,9 +3,11 @@
 #include "model/LayerList.h"
 #include "ui/ControlIds.h"
 #include "ui/DialogBuilder.h"
+#include "ui/DialogTimelineOwner.h"
 #include "ui/EffectDialog.h"
 #include "ui/LayerDialog.h"
 #include "ui/ParameterDialog.h"
+#include "ui/TimelineArea.h"
 #include "ui/VideoFilterDialog.h"
 
 #include <QFrame>
@@ -22,15 +24,9 @@ CPanelHost::CPanelHost(CVideoFilterDialog* dialog, QWidget* client)
       transport_{Control<QPushButton>(client, kIdPlay), Control<QPushButton>(client, kIdStop),
                  Control<QPushButton>(client, kIdLoop), Control<QPushButton>(client, kIdUndo),
                  Control<QPushButton>(client, kIdRedo)} {
-    // Stands where the timeline panel goes; the timeline panel replaces it.
-    auto* timeline = new QFrame(client);
-    timeline->setObjectName(QStringLiteral("CTimeLineDialog"));
-    timeline->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    timeline->setAutoFillBackground(true);
-    QPalette p = timeline->palette();
-    p.setColor(QPalette::Window, QColor(40, 40, 40));
-    timeline->setPalette(p);
-    timeline_ = timeline;
+    timelineOwner_ = std::make_unique<CDialogTimelineOwner>(dialog);
+    timeArea_ = std::make_unique<CTimelineArea>(
+        timelineOwner_.get(), &dialog->WorkingRecord().layers, client, ruler_, zoom_, position_);
     if (zoom_) {
         zoom_->setRange(0, 100);
         zoom_->setValue(100);
@@ -48,6 +44,19 @@ void CPanelHost::Setup(std::int32_t totalFrames, const std::int32_t rate[2], std
     frameRate_ = (r > 23.0 && r < 24.0) ? 24.0 : r;
     dropFrame_ = dropFrame;
     layers_ = layers;
+    timeArea_->SetClip(totalFrames, frameRate_, dropFrame != 0);
+}
+
+QWidget* CPanelHost::Timeline() const {
+    return timeArea_->Timeline();
+}
+
+int CPanelHost::TimelineScrollOffset() const {
+    return timeArea_->Timeline()->VerticalOffset();
+}
+
+std::int32_t CPanelHost::CurrentFrame() const {
+    return timeArea_->CurrentFrame();
 }
 
 bool CPanelHost::SetSplitter(int x) {
@@ -111,9 +120,9 @@ void CPanelHost::FitPanels() {
         ruler_->setGeometry(S - 1, T - 35, R - S, 35);
         ruler_->raise();
     }
-    timeline_->setGeometry(S - 1, T, R - S, B - T - 1);
+    Timeline()->setGeometry(S - 1, T, R - S, B - T - 1);
     if (column_)
-        timeline_->stackUnder(ruler_ ? ruler_ : column_);
+        Timeline()->stackUnder(ruler_ ? ruler_ : column_);
     if (header_)
         header_->setGeometry(L, T - 35, w, 35);
     if (zoom_) {
@@ -127,7 +136,7 @@ void CPanelHost::FitPanels() {
         }
     if (position_)
         position_->setGeometry(L, T + h, w, 20);
-    for (QWidget* wgt : {column_, ruler_, timeline_, header_, static_cast<QWidget*>(zoom_),
+    for (QWidget* wgt : {column_, ruler_, Timeline(), header_, static_cast<QWidget*>(zoom_),
                          static_cast<QWidget*>(position_)})
         if (wgt)
             wgt->show();
@@ -168,9 +177,7 @@ void CPanelHost::StackPanels() {
 }
 
 void CPanelHost::RepaintTimeline() {
-    timeline_->update();
-    if (ruler_)
-        ruler_->update();
+    timeArea_->Repaint();
 }
 
 void CPanelHost::ClearSelection() {
@@ -181,13 +188,9 @@ void CPanelHost::ClearSelection() {
 }
 
 void CPanelHost::SetCurrentFrame(std::int32_t frame) {
-    if (frame == current_)
+    // Label, ruler and timeline follow; nothing when the frame is current already.
+    if (!timeArea_->SetCurrentFrame(frame))
         return;
-    current_ = frame;
-    // The position label's time code comes with the ruler; until then it shows the frame.
-    if (position_)
-        position_->setText(QStringLiteral("  Cur %1").arg(frame));
-    RepaintTimeline();
     RefreshAllParameterPanels();
 }
 

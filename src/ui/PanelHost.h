@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class QPushButton;
@@ -22,6 +23,8 @@ class CGuiDialog;
 
 class CParameterDialog;
 class CVideoFilterDialog;
+class CDialogTimelineOwner;
+class CTimelineArea;
 
 class CPanelHost {
 public:
@@ -53,7 +56,7 @@ public:
     void RepaintTimeline();
     void ClearSelection();
     void SetCurrentFrame(std::int32_t frame);
-    std::int32_t CurrentFrame() const { return current_; }
+    std::int32_t CurrentFrame() const;
     std::int32_t TotalFrames() const { return totalFrames_; }
     double FrameRate() const { return frameRate_; }
     // Empties every panel's key set, then refills each from its parameter's keys and refreshes
@@ -64,17 +67,18 @@ public:
     std::vector<CParameterDialog*> ParameterPanels() const;
     std::vector<CGuiDialog*> AllPanels() const;
     QWidget* PanelColumn() const { return column_; }
-    // The timeline panel's place; the timeline panel takes it over.
-    QWidget* Timeline() const { return timeline_; }
-    // Vertical scroll offset of the timeline rows (the timeline provides it).
-    int TimelineScrollOffset() const { return 0; }
+    // The timeline panel.
+    QWidget* Timeline() const;
+    // Ruler, zoom, timeline and position label.
+    CTimelineArea* TimeArea() const { return timeArea_.get(); }
+    // Vertical scroll offset of the timeline rows, shared with the panel column.
+    int TimelineScrollOffset() const;
     QPushButton* TransportButton(int i) const { return transport_[i]; }
 
 private:
     CVideoFilterDialog* dialog_;
     QWidget* client_;
     QWidget* column_;
-    QWidget* timeline_;
     QWidget* header_;
     QWidget* ruler_;
     QScrollBar* zoom_;
@@ -87,6 +91,7 @@ private:
     std::int32_t totalFrames_ = 0;
     double frameRate_ = 24.0;
     std::int32_t dropFrame_ = 0;
-    std::int32_t current_ = INT_MIN;
+    std::unique_ptr<CDialogTimelineOwner> timelineOwner_;
+    std::unique_ptr<CTimelineArea> timeArea_;
 };
 } // namespace ui

@@ -258,13 +258,16 @@ void CTimeLineDialog::mouseReleaseEvent(QMouseEvent* event) {
     rightPressed_ = false;
 }
 
-void CTimeLineDialog::wheelEvent(QWheelEvent* event) {
-    const int next =
-        ScrollBarStep(event->angleDelta().y() > 0 ? ScrollCode::PageLeft : ScrollCode::PageRight,
-                      vBar_->value(), 0, vPage_, 10);
+void CTimeLineDialog::WheelPage(bool up) {
+    const int next = ScrollBarStep(up ? ScrollCode::PageLeft : ScrollCode::PageRight,
+                                   vBar_->value(), 0, vPage_, 10);
     if (next != vBar_->value())
         ApplyVertical(next, false);
     owner_->TimelineScrolledVertically(true);
+}
+
+void CTimeLineDialog::wheelEvent(QWheelEvent* event) {
+    WheelPage(event->angleDelta().y() > 0);
     event->accept();
 }
 

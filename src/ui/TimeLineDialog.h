@@ -72,6 +72,8 @@ public:
 
     void ClearTimelineSelection();
     void DeleteSelectedKeys();
+    // One page of rows up (wheel turned away from the user) or down, then end of scroll.
+    void WheelPage(bool up);
     // The timeline's keyboard table; true when the key is consumed.
     bool HandleKey(QKeyEvent* key);
 

@@ -54,7 +54,12 @@ CTimelineArea::CTimelineArea(ITimelineOwner* owner, SLayerList* layers, QWidget*
     }
 }
 
-CTimelineArea::~CTimelineArea() = default;
+// The timeline and the painter point at this area's ruler and at the window's record: they go
+// with the area, before the window's own members.
+CTimelineArea::~CTimelineArea() {
+    delete painter_;
+    delete timeline_;
+}
 
 void CTimelineArea::SetClip(std::int32_t totalFrames, double frameRate, bool dropFrame) {
     totalFrames_ = std::max(totalFrames, 1);

@@ -15,7 +15,12 @@
 #include "ui/IntEdit.h"
 #include "ui/NumberText.h"
 #include "ui/PanelHost.h"
+#include "ui/PresetBitmaps.h"
+#include "ui/PreviewTransport.h"
+#include "ui/RecordCommands.h"
+#include "ui/TimelineArea.h"
 #include "ui/UiText.h"
+#include "ui/UndoHistory.h"
 #include "ui/UpDownControl.h"
 
 #include <QApplication>
@@ -23,6 +28,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -49,14 +55,6 @@ constexpr int kSplitterZone = 10;
 QRect& Remembered() {
     static QRect rect;
     return rect;
-}
-
-void MarkAllForPanels(SLayerList& layers) {
-    for (auto& layer : layers.layers) {
-        layer->panelMark = true;
-        for (auto& effect : layer->effects)
-            effect->panelMark = true;
-    }
 }
 
 bool IsCtrlOnly(const QKeyEvent* key) {
@@ -97,6 +95,7 @@ CVideoFilterDialog::CVideoFilterDialog(std::uint64_t hostContext, IHvxPlugInRend
             working_.layers.ClearLayers();
         }
     }
+    history_ = std::make_unique<CUndoHistory>(initial_);
     client_ = new QWidget(this);
     client_->setObjectName(QStringLiteral("client"));
     client_->installEventFilter(this);
@@ -111,15 +110,40 @@ CVideoFilterDialog::CVideoFilterDialog(std::uint64_t hostContext, IHvxPlugInRend
 
 CVideoFilterDialog::~CVideoFilterDialog() {
     panelHost_.reset();
+    Retire();
+}
+
+void CVideoFilterDialog::Retire() {
+    hide();
     if (eventRegistered_ && paramNotify_)
         paramNotify_->UnregisterEventCallback(kEventMask, renderer_, hostContext_,
                                               &CVideoFilterDialog::OnPositionEvent, this);
+    eventRegistered_ = false;
     if (filterRecord_) {
         // The next window builds every panel again.
         platform::CriticalSectionLock holdRecord(*filterLock_);
         MarkAllForPanels(filterRecord_->layers);
     }
+    filterRecord_ = nullptr;
+    filterLock_ = nullptr;
+    renderer_ = nullptr;
     UnregisterHookWindow(this);
+}
+
+void CVideoFilterDialog::TellParametersChanged() {
+    if (!paramNotify_ || !renderer_)
+        return;
+    ++callingHost_;
+    paramNotify_->ParametersChanged(hostContext_, renderer_);
+    --callingHost_;
+}
+
+void CVideoFilterDialog::TellDialogClosed(std::int32_t ok) {
+    if (!paramNotify_)
+        return;
+    ++callingHost_;
+    paramNotify_->DialogClosed(renderer_, ok);
+    --callingHost_;
 }
 
 void CVideoFilterDialog::CreateHostObjects() {
@@ -314,16 +338,13 @@ void CVideoFilterDialog::InitialiseWindow() {
             [this] { MoveSelected(false); });
     connect(Control<QPushButton>(client_, kIdMoveDown), &QPushButton::clicked, this,
             [this] { MoveSelected(true); });
+    // Play and Loop do not move the position (Space does); a press while playing stops.
     connect(Control<QPushButton>(client_, kIdPlay), &QPushButton::clicked, this,
-            [this] { TogglePlay(); });
-    connect(Control<QPushButton>(client_, kIdStop), &QPushButton::clicked, this, [this] {
-        if (preview_)
-            preview_->StopPlay();
-    });
-    connect(Control<QPushButton>(client_, kIdLoop), &QPushButton::clicked, this, [this] {
-        if (preview_)
-            preview_->StartPlay(kHvxPlayLoop);
-    });
+            [this] { CPreviewTransport(preview_.Get()).Play(); });
+    connect(Control<QPushButton>(client_, kIdStop), &QPushButton::clicked, this,
+            [this] { CPreviewTransport(preview_.Get()).Stop(); });
+    connect(Control<QPushButton>(client_, kIdLoop), &QPushButton::clicked, this,
+            [this] { CPreviewTransport(preview_.Get()).Loop(); });
     connect(Control<QPushButton>(client_, kIdUndo), &QPushButton::clicked, this,
             [this] { Undo(); });
     connect(Control<QPushButton>(client_, kIdRedo), &QPushButton::clicked, this,
@@ -418,6 +439,15 @@ void CVideoFilterDialog::OnPresetCategory(int index) {
             button->setEnabled(used);
             button->setToolTip(name);
             button->setProperty("presetId", used ? presets[static_cast<std::size_t>(i)].id : -1);
+            // Bitmap buttons: the preset's thumbnail instead of the template's number.
+            if (used) {
+                button->setText(QString());
+                button->setIcon(QIcon(QString::fromStdString(
+                    PresetBitmapPath(presets[static_cast<std::size_t>(i)].thumbnail))));
+                button->setIconSize(button->size() - QSize(4, 4));
+            } else {
+                button->setIcon(QIcon());
+            }
         }
         if (caption) {
             caption->setText(name);
@@ -429,7 +459,7 @@ void CVideoFilterDialog::OnPresetCategory(int index) {
 
 void CVideoFilterDialog::RebuildEffectMenu() {
     effectMenu_->clear();
-    for (std::int32_t id = 1; id <= 12; ++id) {
+    for (std::int32_t id : kEffectMenuOrder) {
         QAction* a = effectMenu_->addAction(QString::fromUtf8(EffectName(id)));
         connect(a, &QAction::triggered, this, [this, id] { OnEffectMenu(id); });
     }
@@ -537,8 +567,7 @@ void CVideoFilterDialog::CommitChange(int record) {
         RefreshLengthField();
     if (record)
         RecordUndoSnapshot();
-    if (paramNotify_ && renderer_)
-        paramNotify_->ParametersChanged(hostContext_, renderer_);
+    TellParametersChanged();
 }
 
 void CVideoFilterDialog::NotifyParametersChanged() {
@@ -546,8 +575,7 @@ void CVideoFilterDialog::NotifyParametersChanged() {
         return;
     if (isVisible())
         RefreshLengthField();
-    if (paramNotify_ && renderer_)
-        paramNotify_->ParametersChanged(hostContext_, renderer_);
+    TellParametersChanged();
 }
 
 std::int32_t CVideoFilterDialog::CurrentFrame() const {
@@ -564,8 +592,11 @@ void CVideoFilterDialog::SeekTo(std::int32_t frame, std::int32_t show) {
 }
 
 void CVideoFilterDialog::InvalidateDialog() {
-    if (panelHost_ && isVisible() && !paramEditFocus_)
+    if (panelHost_ && isVisible() && !paramEditFocus_) {
         panelHost_->StackPanels();
+        // The timeline's rows follow the panels: an expand or collapse changes which rows it shows.
+        panelHost_->RepaintTimeline();
+    }
     update();
 }
 
@@ -600,8 +631,7 @@ void CVideoFilterDialog::OnLengthChanged() {
         working_.layers.SetTotalLength(length);
     }
     panelHost_->RefreshAllParameterPanels();
-    if (paramNotify_ && renderer_)
-        paramNotify_->ParametersChanged(hostContext_, renderer_);
+    TellParametersChanged();
     panelHost_->RepaintTimeline();
 }
 
@@ -638,11 +668,9 @@ void CVideoFilterDialog::OnOk() {
     if (!busy_) {
         if (isVisible())
             RefreshLengthField();
-        if (paramNotify_ && renderer_)
-            paramNotify_->ParametersChanged(hostContext_, renderer_);
+        TellParametersChanged();
     }
-    if (paramNotify_)
-        paramNotify_->DialogClosed(renderer_, 1);
+    TellDialogClosed(1);
 }
 
 void CVideoFilterDialog::OnCancel() {
@@ -661,7 +689,8 @@ void CVideoFilterDialog::OnCancel() {
         panelHost_->DestroyPanels();
         initial_.CopyTo(working_);
     }
-    snapshotsRecorded_ = 0;
+    // Opened again later, the window starts a new history from its first record.
+    history_ = std::make_unique<CUndoHistory>(initial_);
     MarkAllForPanels(working_.layers);
     panelHost_->BuildPanels();
     panelHost_->RefreshAllParameterPanels();
@@ -670,11 +699,9 @@ void CVideoFilterDialog::OnCancel() {
     if (!busy_) {
         if (isVisible())
             RefreshLengthField();
-        if (paramNotify_ && renderer_)
-            paramNotify_->ParametersChanged(hostContext_, renderer_);
+        TellParametersChanged();
     }
-    if (paramNotify_)
-        paramNotify_->DialogClosed(renderer_, 0);
+    TellDialogClosed(0);
 }
 
 void CVideoFilterDialog::closeEvent(QCloseEvent* event) {
@@ -684,60 +711,19 @@ void CVideoFilterDialog::closeEvent(QCloseEvent* event) {
 }
 
 // --- Playback ------------------------------------------------------------------------------
-// Play starts the editor's preview from the current frame; the full transport (loop, stop,
-// the play state shown on the buttons) arrives with playback.
 void CVideoFilterDialog::TogglePlay() {
-    if (!preview_)
-        return;
-    if (preview_->GetPlayState() == kHvxPlaying) {
-        preview_->StopPlay();
-        return;
-    }
-    if (CurrentFrame() == 0) {
-        panelHost_->SetCurrentFrame(1);
-        preview_->SeekTo(2, 1, 1);
-    }
-    preview_->StartPlay(kHvxPlayOnce);
+    CPreviewTransport(preview_.Get()).TogglePlay(CurrentFrame(), [this](std::int32_t frame) {
+        panelHost_->SetCurrentFrame(frame);
+    });
 }
 
 void CVideoFilterDialog::StepFrame(int delta) {
-    const std::int32_t frame = CurrentFrame() + delta;
-    if (frame < 0 || frame >= totalFrames_)
-        return;
-    panelHost_->SetCurrentFrame(frame);
-    SeekTo(frame, 1);
+    CPreviewTransport(preview_.Get())
+        .Step(CurrentFrame(), delta, totalFrames_,
+              [this](std::int32_t frame) { panelHost_->SetCurrentFrame(frame); });
 }
 
-// --- Hooks of the undo/redo history and the structural commands ----------------------------
-// RecordUndoSnapshot: the history appends a deep copy of the working record (under the lock)
-// after the current position and drops the entries beyond it.
-void CVideoFilterDialog::RecordUndoSnapshot() {
-    platform::CriticalSectionLock hold(lock_);
-    ++snapshotsRecorded_;
-}
-
-// Whether the history position is at its first entry (the record the window opened with).
-bool CVideoFilterDialog::HistoryAtFirstEntry() const {
-    return snapshotsRecorded_ == 0;
-}
-
-// Undo / Redo: move the history position, copy that snapshot into the working record, then
-// DestroyPanels, BuildPanels, FitPanels, StackPanels and CommitChange(0).
-void CVideoFilterDialog::Undo() {}
-void CVideoFilterDialog::Redo() {}
-// Move the selected layer or effect panel up or down (with its layer or chain).
-void CVideoFilterDialog::MoveSelected(bool) {}
-// Delete the selected layer or effect (never the last layer).
-void CVideoFilterDialog::DeleteSelected() {}
-// New layer (button 13025): append a layer, clear all panel marks, BuildPanels, commit.
-void CVideoFilterDialog::OnNewLayer() {}
-// Reset (button 13033): back to one default layer after asking.
-void CVideoFilterDialog::OnReset() {}
-// Effect menu: insert the effect after the selected panel, within the usage limits.
-void CVideoFilterDialog::OnEffectMenu(std::int32_t) {}
-// Preset menu and the ten preset buttons: replace the layers by the preset's.
-void CVideoFilterDialog::OnPresetMenu(std::int32_t) {}
-void CVideoFilterDialog::OnPresetButton(int) {}
+// The undo/redo history and the structural commands are in VideoFilterDialogCommands.cpp.
 
 // --- Keyboard ------------------------------------------------------------------------------
 bool CVideoFilterDialog::HandleKey(QKeyEvent* key) {
@@ -842,10 +828,16 @@ void CVideoFilterDialog::ClientMousePress(QMouseEvent* event) {
     const QRect rulerRect = ruler ? ruler->geometry() : QRect();
     if (std::abs(pt.x() - S) <= kSplitterZone && pt.y() >= area.top() && pt.y() <= area.bottom()) {
         dragMode_ = 0;
+    } else if (panelHost_->TimeArea()->OnMarker(pt.x() - rulerRect.left(),
+                                                pt.y() - rulerRect.top()) &&
+               rulerRect.contains(pt)) {
+        dragMode_ = 1;
     } else if (!rulerRect.contains(pt)) {
         dragMode_ = 2;
     } else {
-        // On the ruler: the ruler's pixel-to-frame table moves the position here.
+        // On the ruler off the marker: the position jumps to the number under the pointer.
+        if (panelHost_->TimeArea()->ClickAt(pt.x() - rulerRect.left()))
+            panelHost_->RefreshAllParameterPanels();
         SeekTo(CurrentFrame(), 1);
         dragMode_ = 1;
     }
@@ -866,8 +858,9 @@ void CVideoFilterDialog::ClientMouseMove(QMouseEvent* event) {
     } else if (dragMode_ == 1) {
         QWidget* ruler = FindControl(client_, kIdRulerStrip);
         scrubX_ = pt.x() - (ruler ? ruler->x() : 0);
-        panelHost_->RepaintTimeline();
-        // The ruler's scrub moves the position from scrubX_ and scrolls at the ends.
+        // Within the ruler the position follows the pointer; beyond an end the view scrolls.
+        if (panelHost_->TimeArea()->ScrubAt(scrubX_, scrubCount_))
+            panelHost_->RefreshAllParameterPanels();
         ++scrubCount_;
         SeekTo(CurrentFrame(), 0);
     }
@@ -888,7 +881,8 @@ void CVideoFilterDialog::ClientMouseRelease(QMouseEvent* event) {
     relayout_ = 0;
 }
 
-void CVideoFilterDialog::ClientWheel(QWheelEvent*) {
+void CVideoFilterDialog::ClientWheel(QWheelEvent* event) {
     // The timeline scrolls its rows by a page per wheel step.
+    panelHost_->TimeArea()->Timeline()->WheelPage(event->angleDelta().y() > 0);
 }
 } // namespace ui

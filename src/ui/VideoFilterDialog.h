@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class QCheckBox;
 class QMenu;
@@ -30,6 +31,9 @@ namespace ui {
 class CGuiDialog;
 class CIntEdit;
 class CPanelHost;
+} // namespace ui
+class CUndoHistory;
+namespace ui {
 
 class CVideoFilterDialog : public QWidget, public IPreTranslate {
     Q_OBJECT
@@ -50,6 +54,12 @@ public:
     // marked for panel creation.
     void ApplyParameters();
 
+    // True while the window is inside a call to the editor (which may close the window).
+    bool IsCallingHost() const { return callingHost_ > 0; }
+    // Lets go of the instance and the editor now (hidden, no hook, no callback, no record),
+    // for a window deleted later because the editor closed it from inside one of its calls.
+    void Retire();
+
     // The lock of the working record. Lock order: this lock before the filter's record lock.
     platform::CriticalSection& Lock() { return lock_; }
     CVideoFilterParameter& WorkingRecord() { return working_; }
@@ -61,6 +71,7 @@ public:
     bool IsBusy() const { return busy_ != 0; }
     void SetBusy(bool busy) { busy_ = busy ? 1 : 0; }
     bool IsRelayout() const { return relayout_ != 0; }
+    void SetRelayout(bool on) { relayout_ = on ? 1 : 0; }
     void SetParamEditFocus(bool focus) { paramEditFocus_ = focus ? 1 : 0; }
     bool ParamEditFocus() const { return paramEditFocus_ != 0; }
     CGuiDialog* SelectedPanel() const { return selected_; }
@@ -134,12 +145,21 @@ private:
     void OnPresetMenu(std::int32_t presetId);
     void OnPresetCategory(int index);
     void OnPresetButton(int index);
+    void ApplyPresetCommand(std::int32_t presetId);
+    // The panels again after a structural change (relayout flag set while they lay out).
+    void RelayoutPanels();
+    void RebuildAllPanels();
+    void RestoreHistoryEntry();
+    // A plain message box with the window's caption.
+    void ShowCommandFailure(const std::string& text, unsigned icon = 0);
 
     void ClientMousePress(QMouseEvent* event);
     void ClientMouseMove(QMouseEvent* event);
     void ClientMouseRelease(QMouseEvent* event);
     void ClientWheel(QWheelEvent* event);
     void ClientPaint();
+    void TellParametersChanged();
+    void TellDialogClosed(std::int32_t ok);
 
     std::uint64_t hostContext_;
     // Not counted: the instance owns this window, and a counted reference would keep the
@@ -155,8 +175,8 @@ private:
     platform::CriticalSection* filterLock_;
     CVideoFilterParameter initial_;
     CVideoFilterParameter working_;
-    // Snapshots recorded since opening; the undo/redo history takes this over.
-    int snapshotsRecorded_ = 0;
+    // Undo/redo: whole-record snapshots from initial_ on.
+    std::unique_ptr<CUndoHistory> history_;
     std::unique_ptr<CPanelHost> panelHost_;
     std::int32_t projectRate_[2] = {24, 1};
     std::int32_t clipIn_ = 0;
@@ -184,5 +204,6 @@ private:
     QCheckBox* safeColor_ = nullptr;
     bool created_ = false;
     bool eventRegistered_ = false;
+    int callingHost_ = 0;
 };
 } // namespace ui

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 
@@ -25,10 +26,16 @@ protected:
         setenv("FREI0R_PATH", frei0rtest::AdapterFolder().c_str(), 1);
         // A registry of this test's own, so that GStreamer scans the build's adapter.
         setenv("GST_REGISTRY", (dir_ / "gst-registry.bin").c_str(), 1);
+        if (const char* tmp = std::getenv("TMPDIR"))
+            previousTmp_ = tmp;
         setenv("TMPDIR", dir_.c_str(), 1);
         unsetenv("VANTOREL_MOTION_FX_HVP");
     }
     void TearDown() override {
+        if (previousTmp_)
+            setenv("TMPDIR", previousTmp_->c_str(), 1);
+        else
+            unsetenv("TMPDIR");
         if (!HasFailure())
             fs::remove_all(dir_);
     }
@@ -88,6 +95,7 @@ protected:
 
     static constexpr int kFrames = 4;
     fs::path dir_;
+    std::optional<std::string> previousTmp_;
     int width_ = 0;
     int height_ = 0;
 };
@@ -180,11 +188,23 @@ protected:
                                          "in=0",     "out=" + std::to_string(kFrames - 1),
                                          "-filter",  "frei0r.vantorel_motion_fx"};
         args.insert(args.end(), filterProperties.begin(), filterProperties.end());
-        fs::create_directories(dir_ / "melt");
         args.insert(args.end(), {"-consumer", "avformat:" + (dir_ / "melt/frame_%04d.png").string(),
                                  "vcodec=png", "pix_fmt=rgba", "start_number=0"});
         args.insert(args.end(), consumerProperties.begin(), consumerProperties.end());
-        return Run("melt", args);
+        // melt itself races its consumer's start: now and then, on a busy machine, it ends at
+        // once without a frame, or waits for good, with or without any filter. Such a run is
+        // made again; one that wrote frames is what it is.
+        args.insert(args.begin(), {"--kill-after=5", "60", FindProgram("melt")});
+        VmfxRun run;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            fs::remove_all(dir_ / "melt");
+            fs::create_directories(dir_ / "melt");
+            run = Run("timeout", args);
+            const bool wroteFrames = !fs::is_empty(dir_ / "melt");
+            if (wroteFrames || (run.exitCode != 0 && run.exitCode != 124))
+                break;
+        }
+        return run;
     }
 };
 

@@ -237,6 +237,14 @@ TEST(Frei0rModule, HorizontalStripsAreReported) {
     hostkit::RgbaImage out(64, 36);
     f0r_instance_t instance = a.construct(64, 18);
     testing::internal::CaptureStderr();
+    // A host that renders one frame again into other buffers cuts nothing.
+    hostkit::RgbaImage other(64, 18);
+    a.update(instance, 0.0, reinterpret_cast<const std::uint32_t*>(frame.Row(0)),
+             reinterpret_cast<std::uint32_t*>(out.Row(0)));
+    a.update(instance, 0.0, reinterpret_cast<const std::uint32_t*>(frame.Row(18)),
+             reinterpret_cast<std::uint32_t*>(other.pixels.data()));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    testing::internal::CaptureStderr();
     for (int strip = 0; strip < 2; ++strip)
         a.update(instance, kFrame, reinterpret_cast<const std::uint32_t*>(frame.Row(strip * 18)),
                  reinterpret_cast<std::uint32_t*>(out.Row(strip * 18)));

@@ -34,7 +34,107 @@ struct DeviceImage {
     void* data = nullptr;
     std::size_t pitch = 0;
 };
+
+// A kernel that samples one texel of its texture into one byte of device memory.
+struct SampleArgs {
+    gpu::TextureHandle texture;
+    std::uint8_t* dst;
+};
+void SampleBlock(const void* args, gpu::Dim3, gpu::Dim3, gpu::Dim3) {
+    const auto* a = static_cast<const SampleArgs*>(args);
+    *a->dst = static_cast<std::uint8_t>(gpu::sim::Fetch(a->texture, 0.5f, 0.5f).x + 0.5f);
+}
+const gpu::KernelInfo kSample = {"sample", sizeof(SampleArgs), &SampleBlock, nullptr};
+
+// Opens the gate a little later from another thread (for calls that wait for the streams).
+std::thread OpenGateSoon() {
+    return std::thread([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        gateOpen = true;
+    });
+}
 } // namespace
+
+// What queued work reads may not go away under it: a destroyed texture, freed device memory or
+// freed page-locked memory fails the work's stream, as a fault does on a device; the failure
+// stays with the stream and travels through its events. Released after the work completed, all
+// is well.
+TEST(SimDevice, WorkWhoseTexturesOrMemoryGoWhileQueuedFailsItsStream) {
+    enum class Release { kTextureAfterSync, kTexture, kTexturedMemory, kOutput, kPinnedSource };
+    for (Release release : {Release::kTextureAfterSync, Release::kTexture, Release::kTexturedMemory,
+                            Release::kOutput, Release::kPinnedSource}) {
+        SCOPED_TRACE(static_cast<int>(release));
+        SimDevice sim;
+        gpu::StreamHandle a = nullptr, b = nullptr;
+        ASSERT_EQ(sim.StreamCreate(&a), 0);
+        ASSERT_EQ(sim.StreamCreate(&b), 0);
+        DeviceImage image, out;
+        ASSERT_EQ(sim.MallocPitch(&image.data, &image.pitch, 4, 1), 0);
+        ASSERT_EQ(sim.MallocPitch(&out.data, &out.pitch, 4, 1), 0);
+        std::memset(image.data, 9, 4);
+        std::memset(out.data, 0, 4);
+        gpu::TextureDesc desc;
+        desc.base = image.data;
+        desc.width = 1;
+        desc.height = 1;
+        desc.pitchBytes = image.pitch;
+        desc.readMode = gpu::TextureReadMode::kElementType;
+        gpu::TextureHandle texture = 0;
+        std::size_t offset = 0;
+        ASSERT_EQ(sim.CreateTexture2D(&texture, desc, &offset), 0);
+        void* pinned = nullptr;
+        ASSERT_EQ(sim.HostAlloc(&pinned, 4, 0), 0);
+
+        gateOpen = false;
+        ASSERT_EQ(sim.LaunchKernel(kGated, {1, 1, 1}, {1, 1, 1}, 0, a, nullptr), 0);
+        const SampleArgs args{texture, static_cast<std::uint8_t*>(out.data)};
+        ASSERT_EQ(sim.LaunchKernel(kSample, {1, 1, 1}, {1, 1, 1}, 0, a, &args), 0);
+        ASSERT_EQ(sim.Memcpy2DAsync(static_cast<std::uint8_t*>(out.data) + 1, 4, pinned, 4, 1, 1,
+                                    gpu::MemcpyKind::kHostToDevice, a),
+                  0);
+        gpu::EventHandle done = nullptr;
+        ASSERT_EQ(sim.EventCreate(&done, 0), 0);
+        ASSERT_EQ(sim.EventRecord(done, a), 0);
+        ASSERT_EQ(sim.StreamWaitEvent(b, done), 0);
+
+        std::thread opener;
+        switch (release) {
+        case Release::kTextureAfterSync:
+            gateOpen = true;
+            ASSERT_EQ(sim.StreamSynchronize(a), 0);
+            EXPECT_EQ(sim.DestroyTexture(texture), 0);
+            break;
+        case Release::kTexture:
+            EXPECT_EQ(sim.DestroyTexture(texture), 0);
+            EXPECT_EQ(gpu::sim::ResolveTexture(texture), nullptr); // invalid at once
+            gateOpen = true;
+            break;
+        case Release::kTexturedMemory:
+        case Release::kOutput:
+            opener = OpenGateSoon();
+            EXPECT_EQ(sim.Free(release == Release::kOutput ? out.data : image.data), 0);
+            break;
+        case Release::kPinnedSource:
+            opener = OpenGateSoon();
+            EXPECT_EQ(sim.FreeHost(pinned), 0);
+            break;
+        }
+        if (opener.joinable())
+            opener.join();
+        const int expected =
+            release == Release::kTextureAfterSync ? 0 : gpu::kDeviceErrorLaunchFailure;
+        EXPECT_EQ(sim.StreamSynchronize(a), expected);
+        EXPECT_EQ(sim.StreamQuery(a), expected); // and it stays
+        EXPECT_EQ(sim.EventSynchronize(done), expected);
+        EXPECT_EQ(sim.StreamSynchronize(b), expected);
+        const std::uint8_t sampled = static_cast<std::uint8_t*>(out.data)[0];
+        if (release == Release::kTexture) {
+            EXPECT_EQ(sampled, 0); // never sampled
+        } else if (release == Release::kTextureAfterSync) {
+            EXPECT_EQ(sampled, 9);
+        }
+    }
+}
 
 TEST(SimDevice, MemoryRules) {
     SimDevice sim;
@@ -234,11 +334,18 @@ TEST(SimDevice, NamedTextureBindsAtOffsetZeroOnly) {
                    gpu::TextureReadMode::kNormalizedFloat);
     ASSERT_TRUE(tex.Bind(image.data, 64, 8, int(image.pitch)));
     EXPECT_NE(tex.Handle(), 0u);
-    // Rebinding to the second field's view (one row on, stride doubled) replaces the object.
+    // Rebinding to the second field's view (one row on, stride doubled) makes a new object;
+    // the old one, like an unbound one, lives until queued work is known complete.
+    const gpu::TextureHandle first = tex.Handle();
     ASSERT_TRUE(tex.Bind(static_cast<std::uint8_t*>(image.data) + image.pitch, 64, 4,
                          int(image.pitch * 2)));
-    EXPECT_EQ(sim->LiveTextures(), 1);
+    EXPECT_NE(tex.Handle(), first);
+    EXPECT_EQ(sim->LiveTextures(), 2);
     EXPECT_TRUE(tex.Unbind());
+    EXPECT_EQ(tex.Handle(), 0u);
+    EXPECT_EQ(gpu::RetiredTextureCount(), 2);
+    EXPECT_EQ(sim->LiveTextures(), 2);
+    EXPECT_EQ(gpu::DestroyRetiredTextures(), 0);
     EXPECT_EQ(sim->LiveTextures(), 0);
     // A view that does not start on the alignment binds at a non-zero offset: refused silently.
     EXPECT_FALSE(tex.Bind(static_cast<std::uint8_t*>(image.data) + 4, 63, 8, int(image.pitch)));

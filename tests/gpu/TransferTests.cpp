@@ -209,6 +209,11 @@ TEST(Transfers, EventCreationFailureReleasesTheOthers) {
     FieldEvents again;
     EXPECT_TRUE(again.EventsInit(false));
     EXPECT_EQ(sim->LiveEvents(), 8);
+    // Made once: a second call keeps them. A waiting thread sleeps (blocking synchronisation,
+    // 1) and no times are taken (2).
+    EXPECT_TRUE(again.EventsInit(false));
+    EXPECT_EQ(sim->CallCount(DeviceOp::kEventCreate), 7 + 8);
+    EXPECT_EQ(sim->LiveEventFlags(), std::vector<unsigned>(8, 3u));
     EXPECT_TRUE(again.EventsFree());
     EXPECT_EQ(sim->LiveEvents(), 0);
 }

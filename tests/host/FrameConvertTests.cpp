@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <random>
+#include <vector>
 
 namespace {
 using namespace hostkit;
@@ -234,5 +236,55 @@ TEST(FrameConvert, PaddedStridesOddWidthAndMissingAlpha) {
     // A picture of another size is refused.
     EXPECT_FALSE(RgbaToFrame(RgbaImage(4, 2), AlphaMode::Straight, frame.Get()));
     EXPECT_FALSE(FrameToRgba(nullptr, AlphaMode::Straight, back));
+}
+} // namespace
+
+namespace {
+using namespace hostkit;
+
+// The vector rows give the reference's bytes exactly, on noise (out-of-range frame values,
+// negative and oversized A13 included), every alpha, both picture modes and widths that leave
+// every kind of remainder.
+TEST(FrameRows, FastRowsEqualTheReferenceOnNoise) {
+    std::mt19937 random(11);
+    const auto byte = [&] {
+        const std::uint32_t r = random();
+        // Alphas of 0 and 255 are common in real pictures: give them a fair share.
+        return static_cast<std::uint8_t>(r % 7 == 0 ? 0 : r % 7 == 1 ? 255 : r >> 8);
+    };
+    for (int width : {1, 2, 3, 6, 7, 8, 9, 15, 16, 17, 31, 33, 64, 101, 1919, 1920}) {
+        const int pairs = (width + 1) / 2;
+        for (AlphaMode mode : {AlphaMode::Straight, AlphaMode::Premultiplied})
+            for (int round = 0; round < 8; ++round) {
+                std::vector<std::uint8_t> rgba(width * 4);
+                for (std::uint8_t& b : rgba)
+                    b = byte();
+                std::vector<std::uint8_t> fastYuyv(pairs * 4 + 4, 0xAB), refYuyv = fastYuyv;
+                std::vector<std::uint16_t> fastA13(width + 1, 0xABCD), refA13 = fastA13;
+                RgbaRowToFrameRow(rgba.data(), width, mode, fastYuyv.data(), fastA13.data());
+                RgbaRowToFrameRowReference(rgba.data(), width, mode, refYuyv.data(), refA13.data());
+                ASSERT_EQ(fastYuyv, refYuyv) << "width " << width << " round " << round;
+                ASSERT_EQ(fastA13, refA13) << "width " << width << " round " << round;
+
+                std::vector<std::uint8_t> yuyv(pairs * 4);
+                for (std::uint8_t& b : yuyv)
+                    b = static_cast<std::uint8_t>(random());
+                std::vector<std::uint16_t> a13(width);
+                for (std::uint16_t& a : a13) {
+                    const std::uint32_t r = random();
+                    a = static_cast<std::uint16_t>(r % 5 == 0   ? 4096
+                                                   : r % 5 == 1 ? r >> 16 // any signed value
+                                                                : (r >> 8) % 4097);
+                }
+                for (const std::uint16_t* alpha :
+                     {a13.data(), static_cast<std::uint16_t*>(nullptr)}) {
+                    std::vector<std::uint8_t> fast(width * 4 + 4, 0xCD), ref = fast;
+                    FrameRowToRgbaRow(yuyv.data(), alpha, width, mode, fast.data());
+                    FrameRowToRgbaRowReference(yuyv.data(), alpha, width, mode, ref.data());
+                    ASSERT_EQ(fast, ref) << "width " << width << " round " << round
+                                         << (alpha ? "" : " without alpha");
+                }
+            }
+    }
 }
 } // namespace

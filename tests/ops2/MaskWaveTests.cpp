@@ -254,7 +254,8 @@ TEST(MaskWave, GpuPathWithoutStreamFails) {
                                         "StreamK Not Valid", "GetStrmK @Wave:ROneFrm NG"}));
 }
 
-// The nth texture bind or unbind of a run fails: the run stops with its step's message.
+// The nth texture bind of a run fails: the run stops with its step's message. (Unbinding only
+// retires the texture object; its destruction is the frame's, see the device tests.)
 TEST(MaskWave, TextureFailuresNameTheirStep) {
     gputest::LogFolder log;
     Runner gpu(true);
@@ -266,13 +267,9 @@ TEST(MaskWave, TextureFailuresNameTheirStep) {
         const char* message;
     } const cases[] = {
         {gpu::DeviceOp::kCreateTexture2D, 1, "BindW1 @Mask NG"},
-        {gpu::DeviceOp::kDestroyTexture, 1, "UnbindW1 @Mask NG"},
         {gpu::DeviceOp::kCreateTexture2D, 2, "BindW2 @Mask NG"},
-        {gpu::DeviceOp::kDestroyTexture, 2, "UnbindW2 @Mask NG"},
         {gpu::DeviceOp::kCreateTexture2D, 3, "BindW3 @Mask NG"},
         {gpu::DeviceOp::kCreateTexture2D, 4, "BindSrc @Mask NG"},
-        {gpu::DeviceOp::kDestroyTexture, 3, "UnbindW3 @Mask NG"},
-        {gpu::DeviceOp::kDestroyTexture, 4, "UnbindSrc @Mask NG"},
     };
     Image out;
     for (const Case& c : cases) {
@@ -292,11 +289,6 @@ TEST(MaskWave, TextureFailuresNameTheirStep) {
                      sim->CallCount(gpu::DeviceOp::kCreateTexture2D) + 1,
                      gpu::kDeviceErrorInvalidValue);
     EXPECT_FALSE(gpu.Render(*wave, src, PassOf(2), &out));
-    sim->InjectFault(gpu::DeviceOp::kDestroyTexture,
-                     sim->CallCount(gpu::DeviceOp::kDestroyTexture) + 1,
-                     gpu::kDeviceErrorInvalidValue);
-    EXPECT_FALSE(gpu.Render(*wave, src, PassOf(2), &out));
     EXPECT_TRUE(log.Has("Bind @Wave NG"));
-    EXPECT_TRUE(log.Has("Unbind @Wave NG"));
     EXPECT_TRUE(log.Has("RByCuda @Wave:ROneFrm NG"));
 }

@@ -8,6 +8,7 @@
 #include "gpu/CudaContext.h"
 #include "gpu/GpuBlocks.h"
 #include "gpu/RenderResources.h"
+#include "gpu/Texture2D.h"
 #include "pixel/PixelFormats.h"
 
 #include <cstring>

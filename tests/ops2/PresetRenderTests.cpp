@@ -163,3 +163,34 @@ TEST(PresetRender, SoftwareGpuPathMatchesTheReferences) {
     });
     EXPECT_TRUE(plugIn.Hooks().isGpuActive());
 }
+
+// Textures destroyed as soon as their operation unbinds them, under kernels still queued to
+// sample them: the device fails the kernel stream, the process gives up the GPU and the frame
+// is rendered again on the CPU, exactly as the CPU path renders it.
+TEST(PresetRender, AKernelSamplingADestroyedTextureFallsBackToTheCpuWithTheRightFrame) {
+    rendertest::LogFolder log;
+    PlugIn plugIn(PlugIn::Build::kTest);
+    ASSERT_TRUE(plugIn.Loaded()) << plugIn.Error();
+    ASSERT_EQ(1, plugIn.Hooks().installSimDevice(1));
+    plugIn.Hooks().setTextureRetirement(0);
+    constexpr std::int32_t kPreset = 1; // moves in from the side: sampled through textures
+    CVideoFilterParameter record;
+    ASSERT_TRUE(GetPreset(kPreset, record.layers));
+    const int frame = record.layers.LastKeyFrame() / 2;
+    auto instance = plugIn.Instance(record);
+    ASSERT_TRUE(instance);
+    auto source = TitleFrame();
+    hostkit::RenderJob job(instance.Get(),
+                           hostkit::RenderInfo::Create(kWidth, kHeight, kHvxProgressive));
+    ASSERT_EQ(S_OK, job.Begin());
+    auto out = hostkit::VideoFrame::Create(kWidth, kHeight);
+    EXPECT_EQ(S_OK, job.Render(source.Get(), out.Get(), frame, rendertest::Tag(frame)));
+    EXPECT_EQ(S_OK, job.End());
+
+    EXPECT_EQ(1, plugIn.Hooks().isCpuMode());
+    EXPECT_TRUE(log.Has("CUDA=>CPU"));
+    hostkit::RgbaImage reference;
+    std::string error;
+    ASSERT_TRUE(hostkit::ReadPng(ReferencePath(kPreset, frame), reference, error)) << error;
+    EXPECT_LE(Compare(Packed(out.Get()), reference).largest, 1);
+}

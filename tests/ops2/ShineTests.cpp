@@ -219,15 +219,8 @@ TEST(Shine, TextureFailuresNameTheirStep) {
         {gpu::DeviceOp::kCreateTexture2D, 1,
          "Bind @CSubEffect_ShiningText_JudgeTextOrNoTextPixels NG",
          "16 8 2 Func1 @ShiningText:ROneFrm NG"},
-        {gpu::DeviceOp::kDestroyTexture, 1,
-         "Unbind @CSubEffect_ShiningText_JudgeTextOrNoTextPixels NG",
-         "16 8 2 Func1 @ShiningText:ROneFrm NG"},
         {gpu::DeviceOp::kCreateTexture2D, 2,
          "Bind @CSubEffect_ShiningText_SetBrightPixelsOnTextPixels_"
-         "andSetDrakPixelsOnNoTextPixels NG",
-         "Func2 @ShiningText:ROneFrm NG"},
-        {gpu::DeviceOp::kDestroyTexture, 2,
-         "Unbind @CSubEffect_ShiningText_SetBrightPixelsOnTextPixels_"
          "andSetDrakPixelsOnNoTextPixels NG",
          "Func2 @ShiningText:ROneFrm NG"},
         {gpu::DeviceOp::kCreateTexture2D, 3,
@@ -235,9 +228,6 @@ TEST(Shine, TextureFailuresNameTheirStep) {
          "Func3 @ShiningText:ROneFrm NG"},
         {gpu::DeviceOp::kCreateTexture2D, 5,
          "Bind @CSubEffect_ShiningText_JudgeTransparentOrNoTransparentPixels NG",
-         "Func5 @ShiningText:ROneFrm NG"},
-        {gpu::DeviceOp::kDestroyTexture, 5,
-         "Unbind @CSubEffect_ShiningText_JudgeTransparentOrNoTransparentPixels NG",
          "Func5 @ShiningText:ROneFrm NG"},
         {gpu::DeviceOp::kCreateTexture2D, 6,
          "BindSrc @CSubEffect_ShiningText_ApplyBrightnessToResultYUYVAndAlpha NG",
@@ -251,12 +241,6 @@ TEST(Shine, TextureFailuresNameTheirStep) {
         {gpu::DeviceOp::kCreateTexture2D, 9,
          "BindApplySrcTransorNoTrans "
          "@CSubEffect_ShiningText_ApplyBrightnessToResultYUYVAndAlpha NG",
-         "Func6 @ShiningText:ROneFrm NG"},
-        {gpu::DeviceOp::kDestroyTexture, 6,
-         "Unbind 1 @CSubEffect_ShiningText_ApplyBrightnessToResultYUYVAndAlpha NG",
-         "Func6 @ShiningText:ROneFrm NG"},
-        {gpu::DeviceOp::kDestroyTexture, 9,
-         "Unbind 4 @CSubEffect_ShiningText_ApplyBrightnessToResultYUYVAndAlpha NG",
          "Func6 @ShiningText:ROneFrm NG"},
     };
     Image out;

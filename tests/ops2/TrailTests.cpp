@@ -266,8 +266,6 @@ TEST(Trail, TextureFailuresNameTheirStep) {
     } const cases[] = {
         {gpu::DeviceOp::kCreateTexture2D, 1, "Bind @Trail NG"},
         {gpu::DeviceOp::kCreateTexture2D, 2, "BindWork@Trail NG"},
-        {gpu::DeviceOp::kDestroyTexture, 1, "UnbindWork@Trail NG"},
-        {gpu::DeviceOp::kDestroyTexture, 2, "Unbind @Trail NG"},
     };
     Image out;
     for (const Case& c : cases) {

@@ -63,6 +63,23 @@ TEST_F(SimModule, GpuRenderEqualsCpuRender) {
     }
 }
 
+// The eight events are made at the job's first GPU frame and serve every later one.
+TEST_F(SimModule, EventsAreMadeOncePerJob) {
+    auto instance = plugIn_.Instance(BusyRecord());
+    auto source = PatternFrame(40, 12, kHvxInterlacedEvenFirst);
+    hostkit::RenderJob job(instance.Get(),
+                           hostkit::RenderInfo::Create(40, 12, kHvxInterlacedEvenFirst));
+    ASSERT_EQ(S_OK, job.Begin());
+    for (int frame = 0; frame < 3; ++frame) {
+        auto out = PatternFrame(40, 12, 77);
+        EXPECT_EQ(S_OK, job.Render(source.Get(), out.Get(), frame, Tag(frame)));
+    }
+    EXPECT_EQ(S_OK, job.End());
+    EXPECT_TRUE(hooks().isGpuActive());
+    EXPECT_EQ(8, hooks().Calls(DeviceOp::kEventCreate));
+    EXPECT_EQ(8, hooks().Calls(DeviceOp::kEventDestroy));
+}
+
 TEST_F(SimModule, NoEnabledLayerDoesNotTouchTheDevice) {
     CVideoFilterParameter record = MakeRecord({{5}});
     record.layers.layers[0]->enabled = false;

@@ -62,6 +62,7 @@ struct TestHooks {
     double (*lastDivisor)() = nullptr;
     int (*pBufId)(int) = nullptr;
     int (*setSafeColor)(IUnknown*, int) = nullptr;
+    void (*setTextureRetirement)(int) = nullptr;
 
     int Calls(gpu::DeviceOp op) const { return callCount(static_cast<int>(op)); }
     // The next call of op fails with error.
@@ -128,6 +129,7 @@ private:
         Bind(hooks_.lastDivisor, "VmfxTestLastDivisor");
         Bind(hooks_.pBufId, "VmfxTestPBufId");
         Bind(hooks_.setSafeColor, "VmfxTestSetSafeColor");
+        Bind(hooks_.setTextureRetirement, "VmfxTestSetTextureRetirement");
     }
 
     std::string path_;

@@ -6,6 +6,7 @@
 #include "gpu/CudaContext.h"
 #include "gpu/Device.h"
 #include "gpu/SimDevice.h"
+#include "gpu/Texture2D.h"
 #include "host/ClipAlphaRenderContext.h"
 #include "host/VideoFilter.h"
 
@@ -40,6 +41,11 @@ VMFX_TEST_EXPORT int VmfxTestCallCount(int op) {
 
 VMFX_TEST_EXPORT long long VmfxTestDeviceBytesInUse() {
     return simDevice ? static_cast<long long>(simDevice->DeviceBytesInUse()) : -1;
+}
+
+// With 0, unbinding a texture destroys it at once, under the kernels that may still sample it.
+VMFX_TEST_EXPORT void VmfxTestSetTextureRetirement(int retire) {
+    gpu::SetTextureRetirementForTesting(retire != 0);
 }
 
 VMFX_TEST_EXPORT int VmfxTestIsCpuMode() {

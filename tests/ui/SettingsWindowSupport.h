@@ -153,6 +153,9 @@ private:
 };
 
 class SettingsWindowTest : public ::testing::Test {
+public:
+    static QWidget* EffectPanelAt(QWidget* window, int index) { return EffectPanel(window, index); }
+
 protected:
     void SetUp() override {
         if (!qApp)
@@ -264,15 +267,9 @@ protected:
     std::vector<ComPtr<IHvxPlugInRenderer>> instances_;
 };
 
-// Renders one frame of an instance on a fresh render job: a title-like test card in, the
-// rendered planes out (YUYV bytes followed by the alpha plane's bytes).
-inline std::vector<std::uint8_t> RenderFrame(IUnknown* instance, int frame, int width = 160,
-                                             int height = 90) {
-    auto info = hostkit::RenderInfo::Create(width, height);
-    hostkit::RenderJob job(instance, info);
-    EXPECT_EQ(job.Begin(), S_OK);
+// A test card: a bright ramp in a box over transparent black.
+inline ComPtr<hostkit::VideoFrame> TestCard(int width, int height) {
     auto source = hostkit::VideoFrame::Create(width, height);
-    auto destination = hostkit::VideoFrame::Create(width, height);
     for (int y = 0; y < height; ++y) {
         std::uint8_t* row = source->YuyvRow(y);
         std::uint16_t* alpha = source->AlphaRow(y);
@@ -284,17 +281,34 @@ inline std::vector<std::uint8_t> RenderFrame(IUnknown* instance, int frame, int 
             alpha[x] = inside ? 4096 : 0;
         }
     }
-    EXPECT_EQ(job.Render(source.Get(), destination.Get(), frame, {frame, 0}), S_OK);
-    EXPECT_EQ(job.End(), S_OK);
+    return source;
+}
+
+// The planes of a frame: YUYV bytes followed by the alpha plane's bytes.
+inline std::vector<std::uint8_t> Planes(hostkit::VideoFrame* frame, int width, int height) {
     std::vector<std::uint8_t> out;
+    out.reserve(static_cast<std::size_t>(width) * height * 4);
     for (int y = 0; y < height; ++y) {
-        const std::uint8_t* row = destination->YuyvRow(y);
+        const std::uint8_t* row = frame->YuyvRow(y);
         out.insert(out.end(), row, row + 2 * width);
     }
     for (int y = 0; y < height; ++y) {
-        const auto* alpha = reinterpret_cast<const std::uint8_t*>(destination->AlphaRow(y));
+        const auto* alpha = reinterpret_cast<const std::uint8_t*>(frame->AlphaRow(y));
         out.insert(out.end(), alpha, alpha + 2 * width);
     }
     return out;
+}
+
+// Renders one frame of an instance on a fresh render job.
+inline std::vector<std::uint8_t> RenderFrame(IUnknown* instance, int frame, int width = 160,
+                                             int height = 90) {
+    auto info = hostkit::RenderInfo::Create(width, height);
+    hostkit::RenderJob job(instance, info);
+    EXPECT_EQ(job.Begin(), S_OK);
+    auto source = TestCard(width, height);
+    auto destination = hostkit::VideoFrame::Create(width, height);
+    EXPECT_EQ(job.Render(source.Get(), destination.Get(), frame, {frame, 0}), S_OK);
+    EXPECT_EQ(job.End(), S_OK);
+    return Planes(destination.Get(), width, height);
 }
 } // namespace uitest

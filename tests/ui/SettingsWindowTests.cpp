@@ -4,13 +4,20 @@
 #include "tests/ui/SettingsWindowSupport.h"
 
 #include "abi/HvxIdentifiers.h"
+#include "model/EffectCatalogue.h"
+#include "ui/TimeLineDialog.h"
 
+#include <QDir>
 #include <QFontMetrics>
+#include <QImage>
 #include <QMenu>
+#include <QMenuBar>
 #include <QScrollBar>
 #include <QTimer>
 
+#include <atomic>
 #include <climits>
+#include <thread>
 
 using namespace uitest;
 
@@ -324,9 +331,9 @@ TEST_F(SettingsWindowTest, EditAreaFollowsTheLayoutTableAtTwoSizes) {
     auto du = [&](int x, int y, int cx, int cy) {
         return QRect((x * avg + 2) / 4, (y * ch + 4) / 8, (cx * avg + 2) / 4, (cy * ch + 4) / 8);
     };
-    EXPECT_EQ(Ctl(client, kIdNewLayer)->geometry(), du(7, 74, 70, 15));
-    EXPECT_EQ(Ctl(client, kIdSafeColor)->geometry(), du(270, 76, 70, 10));
-    EXPECT_EQ(Ctl(client, kIdLength)->geometry(), du(178, 75, 40, 12));
+    EXPECT_EQ(Ctl(client, kIdNewLayer)->geometry(), du(7, 80, 70, 15));
+    EXPECT_EQ(Ctl(client, kIdSafeColor)->geometry(), du(270, 82, 70, 10));
+    EXPECT_EQ(Ctl(client, kIdLength)->geometry(), du(178, 81, 40, 12));
     const QRect cancelTemplate = du(632, 268, 50, 14);
     const QRect okTemplate = du(576, 268, 50, 14);
     const QRect resetTemplate = du(7, 268, 50, 14);
@@ -455,6 +462,20 @@ TEST_F(SettingsWindowTest, KeyButtonsOnLayerAndEffectPanels) {
     QTest::mouseClick(Ctl(layer, kIdPrevKey), Qt::LeftButton);
     EXPECT_EQ(Host().Preview().Position(), 6);
 
+    // Typing into a keyed row sets its key at the current frame.
+    Host().Preview().SeekTo(2, 6, 1);
+    QLineEdit* moveX = EditOf(ParameterPanel(window, 0, QStringLiteral("X(px)")));
+    EXPECT_EQ(moveX->text(), QStringLiteral("200.0"));
+    TypeInto(moveX, QStringLiteral("150"), Client(window));
+    ASSERT_EQ(renderer->ApplyParameters(), S_OK);
+    {
+        CVideoFilterParameter stored = StoredRecord(renderer.Get());
+        SParamMembers rows;
+        stored.layers[0].effects[0]->GetRows(rows);
+        EXPECT_EQ(rows[0].floatParam->ValueAt(6), 150.f);
+        EXPECT_EQ(rows[0].floatParam->keys.size(), 3u);
+    }
+
     // "◆" on the 3D Rotate panel at frame 8, where Z has a key: removes it.
     Host().Preview().SeekTo(2, 8, 1);
     QTest::mouseClick(Ctl(rotate, kIdSetKey), Qt::LeftButton);
@@ -505,4 +526,258 @@ TEST_F(SettingsWindowTest, LayerDeleteIsGreyWithASingleLayer) {
     EXPECT_TRUE(seen);
     EXPECT_FALSE(enabled);
     EXPECT_EQ(text, QStringLiteral("Delete"));
+}
+
+namespace {
+// The window with preset 5, only its first effect expanded, saved as a PNG for review.
+void WriteScreenshot(QWidget* window, const char* name, bool allExpanded = false) {
+    if (allExpanded)
+        window->resize(window->width(), 880);
+    else
+        for (int i = 1; i < 4; ++i)
+            if (QWidget* effect = SettingsWindowTest::EffectPanelAt(window, i))
+                QTest::mouseClick(Ctl(effect, kIdExpand), Qt::LeftButton);
+    QApplication::processEvents();
+    const QString dir = QStringLiteral(VMFX_SCREENSHOT_DIR);
+    QDir().mkpath(dir);
+    const QImage image = window->grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    EXPECT_TRUE(image.save(dir + "/" + name));
+}
+} // namespace
+
+TEST_F(SettingsWindowTest, ScreenshotEnglish) {
+    setenv("LC_ALL", "en_US.UTF-8", 1);
+    auto renderer = NewInstance(PresetRecord(5));
+    QWidget* window = OpenWindow(renderer.Get());
+    ASSERT_NE(window, nullptr);
+    QWidget* client = Client(window);
+    EXPECT_EQ(Ctl<QCheckBox>(client, kIdSafeColor)->text(), QStringLiteral("Safe Color"));
+    EXPECT_EQ(Ctl<QPushButton>(client, kIdNewLayer)->text(), QStringLiteral("Add New Layer"));
+    EXPECT_EQ(Ctl<QLabel>(client, 13061)->text(), QStringLiteral("Total Length"));
+    EXPECT_EQ(Ctl<QLabel>(client, 13062)->text(), QStringLiteral("frame"));
+    EXPECT_EQ(Ctl(client, kIdPlay)->toolTip(), QStringLiteral("Play"));
+    EXPECT_EQ(Ctl(client, kIdLoop)->toolTip(), QStringLiteral("Loop"));
+    EXPECT_EQ(Ctl(client, 13054)->toolTip(),
+              QStringLiteral("Move the selected the Layer/Effect panel up."));
+    EXPECT_FALSE(Ctl<QPushButton>(client, kIdPlay)->icon().isNull());
+    EXPECT_FALSE(window->windowIcon().isNull());
+    auto* menuBar = window->findChild<QMenuBar*>();
+    ASSERT_NE(menuBar, nullptr);
+    ASSERT_GE(menuBar->actions().size(), 2);
+    EXPECT_EQ(menuBar->actions()[0]->text(), QStringLiteral("Effect"));
+    EXPECT_EQ(menuBar->actions()[1]->text(), QStringLiteral("Preset"));
+    WriteScreenshot(window, "settings_window_en.png");
+}
+
+TEST_F(SettingsWindowTest, ScreenshotJapanese) {
+    setenv("LC_ALL", "ja_JP.UTF-8", 1);
+    auto renderer = NewInstance(PresetRecord(5));
+    QWidget* window = OpenWindow(renderer.Get());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(Ctl<QCheckBox>(Client(window), kIdSafeColor)->text(),
+              QString::fromUtf8("セーフカラー"));
+    EXPECT_EQ(Ctl<QLabel>(Panels(window).front(), 13013)->text(), QString::fromUtf8("レイヤー"));
+    EXPECT_EQ(Ctl(Client(window), kIdPlay)->toolTip(), QString::fromUtf8("再生"));
+    EXPECT_EQ(window->findChild<QMenuBar*>()->actions()[0]->text(),
+              QString::fromUtf8("エフェクト"));
+    WriteScreenshot(window, "settings_window_ja.png");
+}
+
+// Every row of preset 5, for a look at all parameter labels.
+TEST_F(SettingsWindowTest, ScreenshotJapaneseAllRows) {
+    setenv("LC_ALL", "ja_JP.UTF-8", 1);
+    auto renderer = NewInstance(PresetRecord(5));
+    QWidget* window = OpenWindow(renderer.Get());
+    ASSERT_NE(window, nullptr);
+    WriteScreenshot(window, "settings_window_ja_all_rows.png", true);
+}
+
+// The editor applies the window's record on its user-interface thread while render threads
+// render the same instance: every frame must be the render of one whole record.
+TEST_F(SettingsWindowTest, ApplyingWhileRenderingNeverTearsTheRecord) {
+    constexpr int kWidth = 64, kHeight = 36, kFrame = 12;
+    const CVideoFilterParameter a = PresetRecord(5);
+    CVideoFilterParameter b = PresetRecord(5);
+    {
+        SParamMembers move;
+        b.layers[0].effects[0]->GetRows(move);
+        move[1].floatParam->value = 12.f;
+    }
+    const auto frameA = RenderFrame(NewInstance(a).Get(), kFrame, kWidth, kHeight);
+    const auto frameB = RenderFrame(NewInstance(b).Get(), kFrame, kWidth, kHeight);
+    ASSERT_NE(frameA, frameB);
+
+    auto renderer = NewInstance(a);
+    ASSERT_EQ(renderer->OpenDialog(0, 0, 0), S_OK);
+    QLineEdit* moveY = EditOf(ParameterPanel(LastWindow(), 0, QStringLiteral("Y(px)")));
+    ASSERT_NE(moveY, nullptr);
+
+    // The render threads start once the first record is applied and go on until both sides
+    // have done enough rounds, whatever the scheduling.
+    std::atomic<int> running{2};
+    std::atomic<int> torn{0};
+    std::atomic<int> rendered{0};
+    std::atomic<int> applied{0};
+    auto renderLoop = [&] {
+        auto info = hostkit::RenderInfo::Create(kWidth, kHeight);
+        hostkit::RenderJob job(renderer.Get(), info);
+        auto source = TestCard(kWidth, kHeight);
+        auto destination = hostkit::VideoFrame::Create(kWidth, kHeight);
+        while (applied.load() == 0)
+            std::this_thread::yield();
+        if (job.Begin() == S_OK) {
+            for (int i = 0; i < 60 || applied.load() < 40; ++i) {
+                if (job.Render(source.Get(), destination.Get(), kFrame, {kFrame, 0}) != S_OK) {
+                    ++torn;
+                    continue;
+                }
+                const auto planes = Planes(destination.Get(), kWidth, kHeight);
+                if (planes != frameA && planes != frameB)
+                    ++torn;
+                ++rendered;
+            }
+            job.End();
+        }
+        --running;
+    };
+    std::thread first(renderLoop);
+    std::thread second(renderLoop);
+    int round = 0;
+    while (running.load() > 0) {
+        moveY->setText(round++ % 2 ? QStringLiteral("12.0") : QStringLiteral("0.0"));
+        EXPECT_EQ(renderer->ApplyParameters(), S_OK);
+        ++applied;
+    }
+    first.join();
+    second.join();
+    EXPECT_EQ(torn.load(), 0);
+    EXPECT_GE(rendered.load(), 120);
+    EXPECT_GE(applied.load(), 40);
+}
+
+TEST_F(SettingsWindowTest, AsksTheEditorForClipAndProjectAndReleasesWhatItGets) {
+    const std::int32_t liveBefore = hostkit::LiveHostObjectCount();
+    auto renderer = NewInstance(PresetRecord(5));
+    const std::int32_t liveWithInstance = hostkit::LiveHostObjectCount();
+    ASSERT_EQ(renderer->OpenDialog(0, 0, 0), S_OK);
+    const auto ranges = Host().Clip().RangeCalls();
+    ASSERT_EQ(ranges.size(), 1u);
+    EXPECT_EQ(ranges[0].zero, 0);
+    EXPECT_EQ(ranges[0].zero2, 0);
+    EXPECT_EQ(Host().Project().VideoFormatCalls(), 1);
+    EXPECT_EQ(Host().Project().DropFrameCalls(), 1);
+    EXPECT_EQ(renderer->CloseDialog(0), S_OK);
+    EXPECT_EQ(hostkit::LiveHostObjectCount(), liveWithInstance) << "format objects released";
+    (void)liveBefore;
+}
+
+// The clip's length in project frames bounds the position: Right stops at its last frame.
+TEST_F(SettingsWindowTest, ClipLengthInProjectFramesBoundsThePosition) {
+    struct Case {
+        std::int32_t clipRate[2];
+        std::int32_t in, out;
+        std::int32_t projectRate[2];
+        std::int32_t totalFrames;
+    };
+    const Case cases[] = {
+        {{30, 1}, 0, 299, {30, 1}, 300}, {{60, 1}, 0, 299, {30, 1}, 150},
+        {{24, 1}, 10, 57, {30, 1}, 60},  {{30000, 1001}, 0, 99, {60000, 1001}, 200},
+        {{30, 0}, 0, 49, {30, 1}, 50}, // a rate that cannot divide counts as the same rate
+    };
+    Host().Preview().SetFrameCount(100000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.totalFrames);
+        Host().Clip().SetClipRange(c.clipRate[0], c.clipRate[1], c.in, c.out);
+        Host().Project().SetFrameRate(c.projectRate[0], c.projectRate[1]);
+        auto renderer = NewInstance(PresetRecord(5));
+        QWidget* window = OpenWindow(renderer.Get());
+        ASSERT_NE(window, nullptr);
+        QWidget* layer = Panels(window).front();
+        layer->setFocus(Qt::MouseFocusReason);
+        Host().Preview().SeekTo(2, c.totalFrames - 2, 1);
+        QTest::keyClick(layer, Qt::Key_Right);
+        EXPECT_EQ(Host().Preview().Position(), c.totalFrames - 1);
+        QTest::keyClick(layer, Qt::Key_Right);
+        EXPECT_EQ(Host().Preview().Position(), c.totalFrames - 1) << "no step past the clip";
+        EXPECT_EQ(renderer->CloseDialog(0), S_OK);
+    }
+}
+
+TEST_F(SettingsWindowTest, EditorMayCloseTheWindowWhenToldItClosed) {
+    auto renderer = NewInstance(PresetRecord(5));
+    Host().Notify().SetDialogClosedHandler(
+        [&](IUnknown*, std::int32_t) { EXPECT_EQ(renderer->CloseDialog(0), S_OK); });
+    QWidget* window = OpenWindow(renderer.Get());
+    ASSERT_NE(window, nullptr);
+    QTest::mouseClick(Ctl(Client(window), kIdOk), Qt::LeftButton);
+    EXPECT_EQ(renderer->IsDialogHidden(), 1);
+    EXPECT_EQ(Host().Notify().UnregisterCalls(), 1);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(WindowCount(), 0);
+    // The instance opens a new window afterwards.
+    Host().Notify().SetDialogClosedHandler({});
+    EXPECT_EQ(renderer->OpenDialog(0, 0, 0), S_OK);
+}
+
+TEST_F(SettingsWindowTest, SwitchRowsOnOffBoxesAndCollapsing) {
+    CVideoFilterParameter record;
+    record.SetDefaultRecord();
+    record.layers[0].effects.push_back(CreateEffect(12)); // Trail: its switch defaults to on
+    auto renderer = NewInstance(record);
+    QWidget* window = OpenWindow(renderer.Get());
+    ASSERT_NE(window, nullptr);
+    QWidget* specify = ParameterPanel(window, 0, QStringLiteral("Specify RGB"));
+    ASSERT_NE(specify, nullptr);
+    auto* box = Ctl<QCheckBox>(specify, 13047);
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isChecked()) << "unset switch shows its default";
+    EXPECT_FALSE(Ctl(specify, kIdSetKey)->isVisible()) << "switch rows have no key buttons";
+
+    const auto changes = Host().Notify().ChangeCalls().size();
+    QTest::mouseClick(box, Qt::LeftButton);
+    QWidget* effect = EffectPanel(window, 0);
+    QTest::mouseClick(Ctl(effect, kIdEnabled), Qt::LeftButton);
+    EXPECT_EQ(Host().Notify().ChangeCalls().size(), changes + 2);
+    ASSERT_EQ(renderer->ApplyParameters(), S_OK);
+    CVideoFilterParameter stored = StoredRecord(renderer.Get());
+    SParamMembers rows;
+    stored.layers[0].effects[0]->GetRows(rows);
+    EXPECT_FALSE(stored.layers[0].effects[0]->enabled);
+    bool found = false;
+    for (const SParamMember& m : rows.All())
+        if (std::string(m.definition->labelEnglish) == "Specify RGB") {
+            found = true;
+            EXPECT_EQ(m.intParam->value, 0);
+        }
+    EXPECT_TRUE(found);
+
+    // Collapsing the effect hides its rows, in the panel column and on the timeline; expanding
+    // shows them again, restacked.
+    ASSERT_TRUE(specify->isVisible());
+    auto* timeline = static_cast<ui::CTimeLineDialog*>(
+        window->findChild<QWidget*>(QStringLiteral("CTimeLineDialog")));
+    ASSERT_NE(timeline, nullptr);
+    auto visibleRows = [&] {
+        return std::count_if(timeline->Rows().begin(), timeline->Rows().end(),
+                             [](const STimelineRow& r) { return r.visible; });
+    };
+    auto visiblePanels = [&] {
+        const auto panels = Panels(window);
+        return std::count_if(panels.begin(), panels.end(),
+                             [](QWidget* p) { return p->isVisible(); });
+    };
+    const auto rowsExpanded = visibleRows();
+    EXPECT_EQ(rowsExpanded, visiblePanels());
+    auto* expand = Ctl<QPushButton>(effect, kIdExpand);
+    EXPECT_EQ(expand->text(), QString::fromUtf8("－"));
+    QTest::mouseClick(expand, Qt::LeftButton);
+    EXPECT_EQ(expand->text(), QString::fromUtf8("＋"));
+    EXPECT_FALSE(specify->isVisible());
+    EXPECT_LT(visibleRows(), rowsExpanded);
+    EXPECT_EQ(visibleRows(), visiblePanels());
+    QTest::mouseClick(expand, Qt::LeftButton);
+    EXPECT_TRUE(specify->isVisible());
+    EXPECT_EQ(specify->y() % 25, 0);
+    EXPECT_EQ(visibleRows(), rowsExpanded);
 }

@@ -55,7 +55,7 @@ TEST(InstalledPlugIn, InstallsFromThePackageLayoutAndRendersAFrame) {
                  "0", "-o", (root / "out").string()});
     EXPECT_EQ(render.exitCode, 0) << render.out << render.err;
     EXPECT_TRUE(fs::exists(root / "out/frame_0008.png"));
-    EXPECT_NE(render.out.find("Rendered 1 frames"), std::string::npos) << render.out;
+    EXPECT_NE(render.out.find("Rendered 1 frame in"), std::string::npos) << render.out;
     fs::remove_all(root);
 }
 } // namespace

@@ -8,6 +8,7 @@
 #include "hostkit/Package.h"
 #include "hostkit/RenderInfo.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace vmfx_frei0r {
@@ -141,20 +142,25 @@ void FilterInstance::PassThrough(const std::uint32_t* in, std::uint32_t* out) co
         std::memmove(out, in, std::size_t(width_) * std::size_t(height_) * 4);
 }
 
-void FilterInstance::NoteStrips(double time, const std::uint32_t* in) {
+void FilterInstance::NoteStrips(double time, const std::uint32_t* in, const std::uint32_t* out) {
     // MLT with threads=0 hands one instance horizontal strips of a frame, all at the same
-    // time, each from further down the same picture: an instance constructed with the height
-    // of a strip, not of the frame.
-    if (lastInput_ && in && in != lastInput_ && time == lastTime_) {
-        const std::ptrdiff_t apart = in > lastInput_ ? in - lastInput_ : lastInput_ - in;
-        if (apart % (std::ptrdiff_t(width_) * height_) == 0)
-            AdapterLog("the host renders frames in horizontal strips " + std::to_string(width_) +
-                       " x " + std::to_string(height_) +
-                       " (MLT: threads=0); the effect needs the whole frame, so the result is "
-                       "wrong: let the host render whole frames (remove threads=0)");
-    }
+    // time, input and output each from further down the same two pictures: an instance
+    // constructed with the height of a strip, not of the frame. Both pictures moving by the
+    // same few whole strips tells strips from a host that just reuses buffers.
+    constexpr std::intptr_t kMostStrips = 64;
+    const auto address = [](const std::uint32_t* p) { return reinterpret_cast<std::intptr_t>(p); };
+    const std::intptr_t inMoved = address(in) - address(lastInput_);
+    const std::intptr_t outMoved = address(out) - address(lastOutput_);
+    const std::intptr_t strip = std::intptr_t(width_) * height_ * 4;
+    if (lastInput_ && inMoved != 0 && time == lastTime_ && inMoved == outMoved &&
+        inMoved % strip == 0 && std::abs(inMoved / strip) < kMostStrips)
+        AdapterLog("the host renders frames in horizontal strips " + std::to_string(width_) +
+                   " x " + std::to_string(height_) +
+                   " (MLT: threads=0); the effect needs the whole frame, so the result is "
+                   "wrong: let the host render whole frames (remove threads=0)");
     lastTime_ = time;
     lastInput_ = in;
+    lastOutput_ = out;
 }
 
 bool FilterInstance::RenderFrame(std::int32_t frame, const std::uint32_t* in, std::uint32_t* out) {
@@ -193,7 +199,7 @@ void FilterInstance::Update(double time, const std::uint32_t* in, std::uint32_t*
         return;
     std::lock_guard lock(mutex_);
     constructionSets_ = -1;
-    NoteStrips(time, in);
+    NoteStrips(time, in, out);
     if (changed_)
         Prepare();
     const std::int32_t frame = clock_.FrameAt(time, UnitFor(settings_.timeUnit), settings_.Rate());

@@ -55,7 +55,7 @@ private:
     void Prepare();
     void EndJob();
     bool RenderFrame(std::int32_t frame, const std::uint32_t* in, std::uint32_t* out);
-    void NoteStrips(double time, const std::uint32_t* in);
+    void NoteStrips(double time, const std::uint32_t* in, const std::uint32_t* out);
     void PassThrough(const std::uint32_t* in, std::uint32_t* out) const;
 
     const std::int32_t width_;
@@ -78,9 +78,10 @@ private:
     hostkit::RgbaImage picture_;
     hostkit::RgbaImage result_;
 
-    // Strip detection: the previous call's time and input.
+    // Strip detection: the previous call's time and pictures.
     double lastTime_ = 0;
     const std::uint32_t* lastInput_ = nullptr;
+    const std::uint32_t* lastOutput_ = nullptr;
     bool renderFailed_ = false;
     // Parameters set so far in construction order; -1 once that order is over.
     int constructionSets_ = 0;

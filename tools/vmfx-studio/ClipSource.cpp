@@ -12,10 +12,15 @@ bool ClipSource::Open(Kind kind, const std::string& path, std::int32_t width, st
         error = "No file chosen for the clip.";
         return false;
     }
-    auto input = std::make_unique<vmfx::InputSequence>();
     const std::string spec = kind == Kind::SampleTitle ? std::string() : path;
-    if (!input->Open(spec, width, height, error))
+    if (spec == "-") { // vmfx's standard input; a file of that name is "./-"
+        error = "\"-\" is no clip file.";
         return false;
+    }
+    auto input = std::make_unique<vmfx::InputSequence>();
+    if (!input->Open(spec, -1, error))
+        return false;
+    input->SetRenderSize(width, height);
     hostkit::RgbaImage first;
     if (!input->Frame(0, first, error))
         return false;

@@ -69,10 +69,24 @@ ExportOutcome ExportRange(IHvxPlugInVideoFilter* filter, const ExportSpec& spec,
     if (cancel)
         return ExportOutcome::Cancelled;
     const std::string pattern = (fs::path(folder) / "frame_%04d.png").string();
-    const FrameRate& rate = spec.project.Rate();
-    if (!vmfx::EncodeVideo(pattern, spec.first, rate.numerator, rate.denominator, spec.video,
-                           error))
+    vmfx::VideoRequest video;
+    video.framePattern = pattern;
+    video.firstFrame = spec.first;
+    video.frameCount = total;
+    video.rateNumerator = spec.project.Rate().numerator;
+    video.rateDenominator = spec.project.Rate().denominator;
+    video.videoType = spec.project.videoType == 0   ? "interlaced-even"
+                      : spec.project.videoType == 1 ? "interlaced-odd"
+                                                    : "progressive";
+    video.output = spec.video;
+    video.progress = vmfx::ProgressStyle::kNone;
+    switch (vmfx::EncodeVideo(video, cancel, error)) {
+    case vmfx::EncodeResult::kDone:
+        return ExportOutcome::Done;
+    case vmfx::EncodeResult::kInterrupted:
+        return ExportOutcome::Cancelled;
+    default:
         return ExportOutcome::Failed;
-    return ExportOutcome::Done;
+    }
 }
 } // namespace studio

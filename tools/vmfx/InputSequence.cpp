@@ -59,16 +59,12 @@ bool PngHasAlpha(const std::string& path) {
     return hasAlpha;
 }
 
-bool InputSequence::Open(const std::string& spec, std::int32_t width, std::int32_t height,
-                         std::string& error) {
-    width_ = width;
-    height_ = height;
+bool InputSequence::Open(const std::string& spec, std::int32_t startNumber, std::string& error) {
     spec_ = spec;
     files_.clear();
-    if (spec.empty()) {
-        still_ = DrawSampleTitle(width, height);
+    stdin_ = spec == "-";
+    if (spec.empty() || stdin_)
         return true;
-    }
     std::error_code ec;
     if (fs::is_directory(spec, ec)) {
         for (const auto& entry : fs::directory_iterator(spec, ec))
@@ -86,28 +82,66 @@ bool InputSequence::Open(const std::string& spec, std::int32_t width, std::int32
         return true;
     }
     if (!IsFramePattern(spec)) {
-        error = spec + ": not a folder and not a frame pattern such as frames/title_%04d.png";
+        error = spec + ": no such file, and not a folder or a frame pattern such as "
+                       "frames/title_%04d.png";
         return false;
     }
-    // The sequence starts at 0 or 1 and runs while files exist.
-    int first = fs::exists(Expand(spec, 0), ec) ? 0 : 1;
-    for (int n = first; fs::exists(Expand(spec, n), ec); ++n)
-        files_.push_back(Expand(spec, n));
+    const int first = startNumber >= 0 ? startNumber : fs::exists(Expand(spec, 0), ec) ? 0 : 1;
+    for (long long n = first; n <= 0x7fffffff && fs::exists(Expand(spec, int(n)), ec); ++n)
+        files_.push_back(Expand(spec, int(n)));
     if (files_.empty()) {
-        error = spec + ": no file matches the pattern (looked for " + Expand(spec, 0) + " and " +
-                Expand(spec, 1) + ")";
+        error = spec + ": no file matches the pattern (looked for " +
+                (startNumber >= 0 ? Expand(spec, startNumber)
+                                  : Expand(spec, 0) + " and " + Expand(spec, 1)) +
+                ")";
         return false;
     }
     return true;
 }
 
-bool InputSequence::Frame(std::int32_t index, hostkit::RgbaImage& out, std::string& error) {
+bool InputSequence::NaturalSize(std::int32_t& width, std::int32_t& height, std::string& error) {
+    width = height = 0;
+    if (files_.empty())
+        return true;
+    hostkit::RgbaImage first;
+    if (!hostkit::ReadPng(files_.front(), first, error))
+        return false;
+    width = first.width;
+    height = first.height;
+    return true;
+}
+
+void InputSequence::SetRenderSize(std::int32_t width, std::int32_t height) {
+    width_ = width;
+    height_ = height;
+    if (files_.empty())
+        still_ = DrawSampleTitle(width, height);
+}
+
+bool InputSequence::Frame(std::int64_t index, hostkit::RgbaImage& out, std::string& error) {
+    if (stdin_) {
+        out.width = width_;
+        out.height = height_;
+        out.pixels.resize(std::size_t(width_) * std::size_t(height_) * 4);
+        const std::size_t got = std::fread(out.pixels.data(), 1, out.pixels.size(), stdin);
+        if (got == out.pixels.size())
+            return true;
+        if (got == 0 && std::feof(stdin)) {
+            ended_ = true;
+            return false;
+        }
+        error = std::ferror(stdin) ? "cannot read stdin"
+                                   : "stdin ended inside frame " + std::to_string(index) + " (" +
+                                         std::to_string(got) + " of " +
+                                         std::to_string(out.pixels.size()) + " bytes)";
+        return false;
+    }
     if (files_.empty()) {
         out = still_;
         return true;
     }
-    const std::string& path = files_[std::min<std::size_t>(
-        static_cast<std::size_t>(std::max(index, 0)), files_.size() - 1)];
+    const std::string& path = files_[static_cast<std::size_t>(
+        std::clamp<std::int64_t>(index, 0, std::int64_t(files_.size()) - 1))];
     if (!hostkit::ReadPng(path, out, error))
         return false;
     if (out.width != width_ || out.height != height_) {
@@ -124,8 +158,12 @@ bool InputSequence::Frame(std::int32_t index, hostkit::RgbaImage& out, std::stri
 }
 
 std::string InputSequence::Describe() const {
+    if (stdin_)
+        return "raw RGBA frames on stdin";
     if (files_.empty())
         return "built-in sample title";
-    return spec_ + " (" + std::to_string(files_.size()) + " frames)";
+    if (files_.size() == 1)
+        return files_.front() + " (one picture, held)";
+    return spec_ + " (" + std::to_string(files_.size()) + " pictures)";
 }
 } // namespace vmfx

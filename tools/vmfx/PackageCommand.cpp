@@ -1,5 +1,9 @@
 #include "PackageCommand.h"
 
+#include "AnimationJson.h"
+
+#include "PresetLookup.h"
+
 #include "hostkit/PackageFile.h"
 
 #include "log/Log.h"
@@ -71,6 +75,12 @@ bool LoadRecord(const std::string& path, CVideoFilterParameter& record, std::siz
     if (!hostkit::ReadPackageFile(path, bytes, error))
         return false;
     size = bytes.size();
+    if (IsAnimationJson(path, bytes)) {
+        if (RecordFromJson(std::string(bytes.begin(), bytes.end()), record, error))
+            return true;
+        error = path + ": " + error;
+        return false;
+    }
     if (!record.Unpack(bytes.data(), bytes.size())) {
         error = path + ": damaged package (see vmfx package check)";
         return false;
@@ -109,15 +119,45 @@ std::vector<std::string> ReadWithLogCaptured(const std::vector<std::uint8_t>& by
     }
     return lines;
 }
+// One sentence on why a read failed, from the package's header and the read's log lines.
+std::string DamageOf(const std::vector<std::uint8_t>& bytes,
+                     const std::vector<std::string>& lines) {
+    const auto logged = [&](const char* text) {
+        for (const std::string& line : lines)
+            if (line.find(text) != std::string::npos)
+                return true;
+        return false;
+    };
+    if (bytes.size() < CVideoFilterParameter::kPackedHeaderSize)
+        return "it is too short to hold a package header (8 bytes)";
+    if (logged("Version Mismatch")) {
+        char text[96];
+        std::snprintf(text, sizeof text,
+                      "its format version 0x%02X%02X%02X%02X is not one the plug-in reads",
+                      bytes[3], bytes[2], bytes[1], bytes[0]);
+        return text;
+    }
+    if (logged("GetInstance @SLay:UnPck NG"))
+        return "a layer holds an effect id the plug-in does not know";
+    if (logged("@SLay:UnPck NG") || logged("@SLL:UnPack NG") || logged("Peek"))
+        return "a layer or effect record is cut short, or its stated size does not fit the file";
+    if (logged("size 3 @VFPrm:UnPack NG"))
+        return "bytes follow the last layer";
+    return "its layers cannot be read";
+}
 } // namespace
 
-int RunPackageShow(const std::string& path) {
+int RunPackageShow(const std::string& path, bool json) {
     CVideoFilterParameter record;
     std::size_t size = 0;
     std::string error;
     if (!LoadRecord(path, record, size, error)) {
         std::fprintf(stderr, "vmfx: %s\n", error.c_str());
         return 1;
+    }
+    if (json) {
+        std::fputs(RecordToJson(record).c_str(), stdout);
+        return 0;
     }
     std::printf("Package %s: %zu bytes, version 0x%08X, Safe Color %s, %zu layer(s)\n",
                 path.c_str(), size, record.version, record.safeColor ? "on" : "off",
@@ -133,13 +173,14 @@ int RunPackageShow(const std::string& path) {
     return 0;
 }
 
-int RunPackageSave(std::int32_t presetId, const std::string& path, bool force) {
-    const SPresetEntry* entry = GetPresetInfo(presetId);
-    if (!entry || entry->isCategory || !entry->data) {
-        std::fprintf(stderr, "vmfx: %d is not a preset id (see vmfx presets)\n", presetId);
+int RunPackageSave(const std::string& preset, const std::string& path, bool force) {
+    std::int32_t presetId = -1;
+    std::string error;
+    if (!FindPreset(preset, presetId, error)) {
+        std::fprintf(stderr, "vmfx: %s\n", error.c_str());
         return 1;
     }
-    std::string error;
+    const SPresetEntry* entry = GetPresetInfo(presetId);
     if (!hostkit::WritePackageFile(path, entry->data, static_cast<std::size_t>(entry->size), force,
                                    error)) {
         std::fprintf(stderr, "vmfx: %s\n", error.c_str());
@@ -150,7 +191,47 @@ int RunPackageSave(std::int32_t presetId, const std::string& path, bool force) {
     return 0;
 }
 
-int RunPackageCheck(const std::string& path) {
+int RunPackageExport(const std::string& packagePath, const std::string& jsonPath, bool force) {
+    CVideoFilterParameter record;
+    std::size_t size = 0;
+    std::string error;
+    if (!LoadRecord(packagePath, record, size, error)) {
+        std::fprintf(stderr, "vmfx: %s\n", error.c_str());
+        return 1;
+    }
+    const std::string text = RecordToJson(record);
+    if (!hostkit::WritePackageFile(jsonPath, reinterpret_cast<const std::uint8_t*>(text.data()),
+                                   text.size(), force, error)) {
+        std::fprintf(stderr, "vmfx: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("Wrote %s (%zu layer(s)) to %s\n", packagePath.c_str(), record.layers.Size(),
+                jsonPath.c_str());
+    return 0;
+}
+
+int RunPackageImport(const std::string& jsonPath, const std::string& packagePath, bool force) {
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    if (!hostkit::ReadPackageFile(jsonPath, bytes, error)) {
+        std::fprintf(stderr, "vmfx: %s\n", error.c_str());
+        return 1;
+    }
+    std::vector<std::uint8_t> packed;
+    if (!PackageFromJson(std::string(bytes.begin(), bytes.end()), packed, error)) {
+        std::fprintf(stderr, "vmfx: %s: %s\n", jsonPath.c_str(), error.c_str());
+        return 1;
+    }
+    if (!hostkit::WritePackageFile(packagePath, packed.data(), packed.size(), force, error)) {
+        std::fprintf(stderr, "vmfx: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("Wrote %s (%zu bytes) to %s\n", jsonPath.c_str(), packed.size(),
+                packagePath.c_str());
+    return 0;
+}
+
+int RunPackageCheck(const std::string& path, bool verbose) {
     std::vector<std::uint8_t> bytes;
     std::string error;
     if (!hostkit::ReadPackageFile(path, bytes, error)) {
@@ -163,7 +244,13 @@ int RunPackageCheck(const std::string& path) {
         std::printf("%s: valid package (%zu bytes)\n", path.c_str(), bytes.size());
         return 0;
     }
-    std::printf("%s: damaged package (%zu bytes); the read logged:\n", path.c_str(), bytes.size());
+    std::printf("%s: damaged package (%zu bytes): %s.\n", path.c_str(), bytes.size(),
+                DamageOf(bytes, lines).c_str());
+    if (!verbose) {
+        std::printf("vmfx package check --verbose shows the lines the read logged.\n");
+        return 1;
+    }
+    std::printf("The read logged:\n");
     // The log keeps the newest line first; show the read's steps in the order they failed.
     for (auto it = lines.rbegin(); it != lines.rend(); ++it)
         std::printf("  %s\n", it->c_str());

@@ -1,6 +1,9 @@
 #pragma once
+#include "Progress.h"
+
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vmfx {
 struct RenderOptions {
@@ -8,14 +11,23 @@ struct RenderOptions {
     // Preset id or name, or a package file; the package file wins when both are given.
     std::string preset = "5";
     std::string packageFile;
-    // PNG sequence pattern or folder; empty for the built-in sample title.
+    // "LAYER.EFFECT.PARAM=VALUE" static values changed for this render only.
+    std::vector<std::string> settings;
+    // A damaged package renders with the default record instead of failing.
+    bool allowDefaults = false;
+    // PNG sequence pattern, folder or single PNG; empty for the built-in sample title.
     std::string input;
+    // First picture number of a pattern; -1: 0, or 1 when there is no picture 0.
+    std::int32_t startNumber = -1;
     std::string outputDir = "out";
-    std::int32_t firstFrame = 0;
-    // -1: up to the record's last key plus a short hold, at least 30 frames.
-    std::int32_t lastFrame = -1;
-    std::int32_t width = 1920;
-    std::int32_t height = 1080;
+    // Timeline frames; see RenderRange.h for the defaults.
+    bool firstGiven = false;
+    std::int64_t firstFrame = 0;
+    bool lastGiven = false;
+    std::int64_t lastFrame = 0;
+    // 0 x 0: the input's size (1920 x 1080 for the sample title).
+    std::int32_t width = 0;
+    std::int32_t height = 0;
     std::int32_t rateNumerator = 30;
     std::int32_t rateDenominator = 1;
     // "progressive", "interlaced-even" (even-row field first) or "interlaced-odd".
@@ -30,9 +42,13 @@ struct RenderOptions {
     bool force = false;
     // Video file written with ffmpeg after the PNG frames; empty for none.
     std::string video;
+    ProgressStyle progress = ProgressStyle::kAuto;
     // Contact sheet of every n-th frame; 0 for none.
     std::int32_t sheetStep = 5;
 };
+
+// The exit code of an interrupted render (128 + SIGINT, as shells report it).
+inline constexpr int kExitInterrupted = 130;
 
 int RunRender(const RenderOptions& options);
 } // namespace vmfx

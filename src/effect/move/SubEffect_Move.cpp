@@ -1,9 +1,9 @@
 #include "effect/move/SubEffect_Move.h"
 
 #include "effect/common/CpuFastPath.h"
-#include "effect/common/CpuYuvaAvx2.h"
 #include "effect/common/CpuYuvaTextures.h"
 #include "effect/common/KernelInfoDef.h"
+#include "effect/common/SeparableBilinear.h"
 #include "effect/common/SubEffectRunners.h"
 #include "effect/common/SubEffectValues.h"
 #include "gpu/CudaContext.h"
@@ -14,45 +14,29 @@
 VMFX_DEFINE_KERNEL_INFO(kKernel_SubEffect_Move, kernel_SubEffect_Move, KSubEffectMove)
 
 namespace {
-// One row of KSubEffectMove, eight pixels per step; the rest of the row by the routine itself.
-VMFX_AVX2 void MoveRowAvx2(const SSubEffectMoveArgs& a, int y) {
-    SYuva* row = RowOf(a.pDst, a.dst_stridePer4, y);
-    const float sy = static_cast<float>(y) - a.params.offsetY;
-    const __m256i transparent = avx2::TransparentPixels();
-    int x = 0;
-    if (!(sy >= 0.f && sy <= static_cast<float>(a.height - 1))) {
-        for (; x + 8 <= a.width; x += 8)
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x), transparent);
-    } else {
-        const __m256 v = _mm256_set1_ps(sy + 0.5f);
-        const __m256 offset = _mm256_set1_ps(a.params.offsetX);
-        const __m256 last = _mm256_set1_ps(static_cast<float>(a.width - 1));
-        for (; x + 8 <= a.width; x += 8) {
-            const __m256 sx = _mm256_sub_ps(avx2::Columns(x), offset);
-            const __m256 inside = _mm256_and_ps(_mm256_cmp_ps(sx, _mm256_setzero_ps(), _CMP_GE_OQ),
-                                                _mm256_cmp_ps(sx, last, _CMP_LE_OQ));
-            __m256i out = transparent;
-            if (_mm256_movemask_ps(inside) != 0)
-                out = _mm256_blendv_epi8(
-                    transparent,
-                    avx2::LinearYuva(a.texMove_src, _mm256_add_ps(sx, _mm256_set1_ps(0.5f)), v),
-                    _mm256_castps_si256(inside));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x), out);
-        }
-    }
-    for (; x < a.width; ++x)
-        KSubEffectMove::Pixel<CpuYuvaLinear, ExactMath>(a, x, y);
+void MovePixel(const void* args, int x, int y) {
+    KSubEffectMove::Pixel<CpuYuvaLinear, ExactMath>(*static_cast<const SSubEffectMoveArgs*>(args),
+                                                    x, y);
 }
 
-bool MoveRowsFast(const SSubEffectMoveArgs& args) {
-    if (!CpuFastPathEnabled() || !avx2::GatherableYuva(args.texMove_src))
+// The shift is separable: a column's source position depends on x alone, a row's on y alone.
+bool MoveRowsFast(const SSubEffectMoveArgs& a) {
+    const STextureRef& t = a.texMove_src;
+    if (!CpuFastPathEnabled() || t.width != a.width || t.height != a.height)
         return false;
-    tbb::parallel_for(tbb::blocked_range<int>(0, args.height, 8),
-                      [&](const tbb::blocked_range<int>& rows) {
-                          const SSubEffectMoveArgs local = args; // see RunCpuRowsWith
-                          for (int y = rows.begin(); y != rows.end(); ++y)
-                              MoveRowAvx2(local, y);
-                      });
+    const SSeparableTaps taps = SeparableTapsScratch(a.width, a.height);
+    // The routine's source position of a column and of a row, and its inside test.
+    for (int x = 0; x < a.width; ++x) {
+        const float sx = static_cast<float>(x) - a.params.offsetX;
+        SetSeparableTaps(taps.columns, x, sx, sx >= 0.f && sx <= static_cast<float>(a.width - 1),
+                         t.width);
+    }
+    for (int y = 0; y < a.height; ++y) {
+        const float sy = static_cast<float>(y) - a.params.offsetY;
+        SetSeparableTaps(taps.rows, y, sy, sy >= 0.f && sy <= static_cast<float>(a.height - 1),
+                         t.height);
+    }
+    RunSeparableBilinear(a.pDst, a.dst_stridePer4, a.width, a.height, t, taps, &MovePixel, &a);
     return true;
 }
 } // namespace
