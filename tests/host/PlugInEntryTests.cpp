@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <latch>
 #include <string>
 #include <thread>
@@ -135,27 +136,28 @@ TEST_F(LoadedPlugIn, DescriptionStringsAndInfoWords) {
 TEST_F(LoadedPlugIn, FirstDescriptionRequestsFromEightThreadsAllGetTheTexts) {
     IHvxPlugInInfo* info = Info();
     constexpr int kThreads = 8;
-    using Getter = const char16_t* (IHvxPlugInInfo::*)();
-    const Getter getters[] = {&IHvxPlugInInfo::GetDisplayName, &IHvxPlugInInfo::GetCategory,
-                              &IHvxPlugInInfo::GetDescription, &IHvxPlugInInfo::GetVendor};
+    const auto texts4 = [info] {
+        return std::array<const char16_t*, 4>{info->GetDisplayName(), info->GetCategory(),
+                                              info->GetDescription(), info->GetVendor()};
+    };
     const std::u16string texts[] = {u"Vantorel Motion FX", u"\\QRW\\",
                                     u"Vantorel GPU motion effects", u"Quarrow Works, Inc. / QRW"};
     std::latch start(kThreads);
-    const char16_t* seen[kThreads][4] = {};
+    std::array<const char16_t*, 4> seen[kThreads] = {};
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
             start.arrive_and_wait();
-            for (int s = 0; s < 4; ++s)
-                seen[t][s] = (info->*getters[s])();
+            seen[t] = texts4();
         });
     }
     for (auto& thread : threads)
         thread.join();
+    const std::array<const char16_t*, 4> later = texts4();
     for (int t = 0; t < kThreads; ++t) {
         for (int s = 0; s < 4; ++s) {
             EXPECT_EQ(Text(seen[t][s]), texts[s]) << t;
-            EXPECT_EQ(seen[t][s], (info->*getters[s])()) << t;
+            EXPECT_EQ(seen[t][s], later[s]) << t;
         }
     }
 }
