@@ -10,6 +10,8 @@ packages=(
     fonts-dejavu-core fonts-noto-cjk
     # The frei0r adapter: its header, and the real hosts its tests run.
     frei0r-plugins-dev ffmpeg melt
+    # A real X server for looking at vmfx-studio (scripts/studio-screenshot.sh).
+    xvfb
     gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
 )
 
