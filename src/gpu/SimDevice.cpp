@@ -288,12 +288,11 @@ struct SimDevice::Impl {
         std::lock_guard<std::mutex> hold(memoryLock);
         for (std::size_t i = 0; i < count; ++i) {
             std::uint64_t word = words[i];
-            if (sim::LooksLikeTextureHandle(word)) {
+            // Only a live texture counts: padding in an argument record may hold any old
+            // bytes, including what looks like a handle.
+            if (const sim::TextureSlot* texture = sim::ResolveTexture(word)) {
                 refs.textures.push_back(word);
                 // The memory the texture views counts as read too.
-                const sim::TextureSlot* texture = sim::ResolveTexture(word);
-                if (!texture)
-                    continue;
                 word = reinterpret_cast<std::uintptr_t>(texture->desc.base);
             }
             for (const auto* blocks : {&deviceBlocks, &hostBlocks}) {

@@ -127,11 +127,10 @@ TEST(SimDevice, WorkWhoseTexturesOrMemoryGoWhileQueuedFailsItsStream) {
         EXPECT_EQ(sim.StreamQuery(a), expected); // and it stays
         EXPECT_EQ(sim.EventSynchronize(done), expected);
         EXPECT_EQ(sim.StreamSynchronize(b), expected);
-        const std::uint8_t sampled = static_cast<std::uint8_t*>(out.data)[0];
         if (release == Release::kTexture) {
-            EXPECT_EQ(sampled, 0); // never sampled
+            EXPECT_EQ(static_cast<std::uint8_t*>(out.data)[0], 0); // never sampled
         } else if (release == Release::kTextureAfterSync) {
-            EXPECT_EQ(sampled, 9);
+            EXPECT_EQ(static_cast<std::uint8_t*>(out.data)[0], 9);
         }
     }
 }
