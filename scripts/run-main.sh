@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 # Only what the job runs: vmfx, which brings the plug-in and its GPU runtime file along.
-bash scripts/build.sh vmfx
+bash scripts/build.sh default vmfx
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 if (($#)); then
     exec build/bin/vmfx "$@"
