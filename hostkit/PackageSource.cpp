@@ -1,5 +1,6 @@
 #include "hostkit/PackageSource.h"
 
+#include "hostkit/AnimationJson.h"
 #include "hostkit/PackageFile.h"
 #include "model/PresetTable.h"
 #include "model/VideoFilterParameter.h"
@@ -22,6 +23,15 @@ bool LoadPackage(const std::string& preset, const std::string& file,
     if (!file.empty()) {
         if (!ReadPackageFile(file, bytes, error))
             return false;
+        // An animation written as text becomes the package it describes.
+        if (IsAnimationJson(file, bytes)) {
+            std::vector<std::uint8_t> packed;
+            if (!PackageFromJson(std::string(bytes.begin(), bytes.end()), packed, error)) {
+                error = file + ": " + error;
+                return false;
+            }
+            bytes = std::move(packed);
+        }
         label = file;
         return true;
     }

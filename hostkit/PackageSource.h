@@ -10,10 +10,11 @@ namespace hostkit {
 // (also for a category id).
 std::int32_t PresetIdFromText(const std::string& text);
 
-// The package file when file is not empty, else the preset named by preset. label says which
-// ("preset 5 \"...\"" or the file's path). False with error for an unknown preset or an
-// unreadable file; the bytes are not checked here (a damaged package fails at instance
-// creation).
+// The package file when file is not empty (a package, or an animation written as JSON, which is
+// converted), else the preset named by preset. label says which ("preset 5 \"...\"" or the
+// file's path). False with error for an unknown preset, an unreadable file or a JSON document
+// that does not describe a record; a package's bytes are not checked here (a damaged package
+// fails at instance creation).
 bool LoadPackage(const std::string& preset, const std::string& file,
                  std::vector<std::uint8_t>& bytes, std::string& label, std::string& error);
 

@@ -3,7 +3,10 @@
 #include "Frei0rTestSupport.h"
 #include "LoadedAdapter.h"
 
+#include "hostkit/AnimationJson.h"
 #include "hostkit/PackageFile.h"
+#include "hostkit/PackageSource.h"
+#include "model/VideoFilterParameter.h"
 #include "tests/support/LogFolder.h"
 
 #include <dlfcn.h>
@@ -101,12 +104,19 @@ TEST(Frei0rModule, MissingOrDamagedPackageLeavesFramesUnchangedWithOneLine) {
     std::string error;
     ASSERT_TRUE(hostkit::WritePackageFile(damaged, junk, sizeof junk, true, error));
 
+    const std::string badJson = (log.Dir() / "bad.json").string();
+    const char unknownEffect[] = R"({"layers": [{"effects": [{"effect": "Sparkle"}]}]})";
+    ASSERT_TRUE(hostkit::WritePackageFile(badJson,
+                                          reinterpret_cast<const std::uint8_t*>(unknownEffect),
+                                          sizeof unknownEffect - 1, true, error));
+
     struct Case {
         std::string package;
         const char* line;
     } const cases[] = {
         {(log.Dir() / "missing.pck").string(), "no such file; frames pass unchanged"},
         {damaged, "the plug-in cannot read it; frames pass unchanged"},
+        {badJson, "Sparkle"},
     };
     for (const Case& c : cases) {
         f0r_instance_t instance = a.construct(64, 36);
@@ -128,6 +138,35 @@ TEST(Frei0rModule, MissingOrDamagedPackageLeavesFramesUnchangedWithOneLine) {
         EXPECT_NE(err.find(c.line), std::string::npos) << err;
         a.destruct(instance);
     }
+}
+
+// An animation written as JSON renders as the package it describes.
+TEST(Frei0rModule, JsonPackageRendersLikeThePresetItWasWrittenFrom) {
+    testsupport::LogFolder log("frei0r-json");
+    Adapter a(AdapterPath());
+    ASSERT_TRUE(a.Complete());
+    std::vector<std::uint8_t> bytes;
+    std::string label, error;
+    ASSERT_TRUE(hostkit::LoadPackage("49", "", bytes, label, error)) << error;
+    CVideoFilterParameter record;
+    ASSERT_TRUE(record.Unpack(bytes.data(), bytes.size()));
+    const std::string text = hostkit::RecordToJson(record);
+    const std::string json = (log.Dir() / "shake.json").string();
+    ASSERT_TRUE(hostkit::WritePackageFile(json, reinterpret_cast<const std::uint8_t*>(text.data()),
+                                          text.size(), true, error))
+        << error;
+
+    const hostkit::RgbaImage in = ClipFrame(64, 36, 2);
+    const auto render = [&](int index, const std::string& value) {
+        f0r_instance_t instance = a.construct(64, 36);
+        a.SetText(instance, index, value);
+        hostkit::RgbaImage out = a.Render(instance, 4 * kFrame, in);
+        a.destruct(instance);
+        return out;
+    };
+    const hostkit::RgbaImage fromPreset = render(0, "49");
+    EXPECT_NE(fromPreset.pixels, in.pixels);
+    EXPECT_EQ(render(kPackage, json).pixels, fromPreset.pixels);
 }
 
 TEST(Frei0rModule, ParametersChangeWhatTheNextFrameRenders) {

@@ -1,7 +1,7 @@
 // The JSON animation form of the parameter record: lossless both ways, and every error in a
 // document named by its path with what is allowed there.
-#include "AnimationJson.h"
 #include "ParamSetting.h"
+#include "hostkit/AnimationJson.h"
 
 #include "model/EffectCatalogue.h"
 #include "model/EffectId.h"
@@ -18,6 +18,7 @@
 
 namespace {
 using namespace vmfx;
+using namespace hostkit;
 
 std::vector<std::uint8_t> Packed(const CVideoFilterParameter& record) {
     std::vector<std::uint8_t> bytes(record.GetPackedSize());

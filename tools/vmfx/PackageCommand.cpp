@@ -1,6 +1,6 @@
 #include "PackageCommand.h"
 
-#include "AnimationJson.h"
+#include "hostkit/AnimationJson.h"
 
 #include "PresetLookup.h"
 
@@ -75,8 +75,8 @@ bool LoadRecord(const std::string& path, CVideoFilterParameter& record, std::siz
     if (!hostkit::ReadPackageFile(path, bytes, error))
         return false;
     size = bytes.size();
-    if (IsAnimationJson(path, bytes)) {
-        if (RecordFromJson(std::string(bytes.begin(), bytes.end()), record, error))
+    if (hostkit::IsAnimationJson(path, bytes)) {
+        if (hostkit::RecordFromJson(std::string(bytes.begin(), bytes.end()), record, error))
             return true;
         error = path + ": " + error;
         return false;
@@ -156,7 +156,7 @@ int RunPackageShow(const std::string& path, bool json) {
         return 1;
     }
     if (json) {
-        std::fputs(RecordToJson(record).c_str(), stdout);
+        std::fputs(hostkit::RecordToJson(record).c_str(), stdout);
         return 0;
     }
     std::printf("Package %s: %zu bytes, version 0x%08X, Safe Color %s, %zu layer(s)\n",
@@ -199,7 +199,7 @@ int RunPackageExport(const std::string& packagePath, const std::string& jsonPath
         std::fprintf(stderr, "vmfx: %s\n", error.c_str());
         return 1;
     }
-    const std::string text = RecordToJson(record);
+    const std::string text = hostkit::RecordToJson(record);
     if (!hostkit::WritePackageFile(jsonPath, reinterpret_cast<const std::uint8_t*>(text.data()),
                                    text.size(), force, error)) {
         std::fprintf(stderr, "vmfx: %s\n", error.c_str());
@@ -218,7 +218,7 @@ int RunPackageImport(const std::string& jsonPath, const std::string& packagePath
         return 1;
     }
     std::vector<std::uint8_t> packed;
-    if (!PackageFromJson(std::string(bytes.begin(), bytes.end()), packed, error)) {
+    if (!hostkit::PackageFromJson(std::string(bytes.begin(), bytes.end()), packed, error)) {
         std::fprintf(stderr, "vmfx: %s: %s\n", jsonPath.c_str(), error.c_str());
         return 1;
     }

@@ -1,4 +1,3 @@
-#include "AnimationJson.h"
 #include "ContactSheet.h"
 #include "InputSequence.h"
 #include "OutputFolder.h"
@@ -8,6 +7,7 @@
 #include "RenderOptions.h"
 #include "RenderRange.h"
 #include "VideoEncode.h"
+#include "hostkit/AnimationJson.h"
 
 #include "abi/HvxIdentifiers.h"
 #include "abi/IHvxPlugInVideoFilter.h"
@@ -63,9 +63,9 @@ bool LoadPackage(const RenderOptions& o, std::vector<std::uint8_t>& bytes, std::
         if (!hostkit::ReadPackageFile(o.packageFile, bytes, error))
             return Fail(error);
         label = o.packageFile;
-        if (IsAnimationJson(o.packageFile, bytes)) {
+        if (hostkit::IsAnimationJson(o.packageFile, bytes)) {
             std::vector<std::uint8_t> packed;
-            if (!PackageFromJson(std::string(bytes.begin(), bytes.end()), packed, error))
+            if (!hostkit::PackageFromJson(std::string(bytes.begin(), bytes.end()), packed, error))
                 return Fail(o.packageFile + ": " + error);
             bytes = std::move(packed);
             return true;

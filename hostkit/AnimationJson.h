@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace vmfx {
+namespace hostkit {
 // Document text for the record, indented.
 std::string RecordToJson(const CVideoFilterParameter& record);
 // Builds a record from document text, checked against the effect catalogue. On failure the
@@ -21,4 +21,4 @@ bool PackageFromJson(const std::string& text, std::vector<std::uint8_t>& packed,
 bool IsAnimationJson(const std::string& path, const std::vector<std::uint8_t>& bytes);
 // True when the bytes look like a JSON document rather than a package.
 bool LooksLikeJson(const std::uint8_t* bytes, std::size_t size);
-} // namespace vmfx
+} // namespace hostkit

@@ -1,4 +1,4 @@
-#include "AnimationJson.h"
+#include "hostkit/AnimationJson.h"
 
 #include "model/EffectCatalogue.h"
 
@@ -15,7 +15,7 @@
 
 using Json = nlohmann::ordered_json;
 
-namespace vmfx {
+namespace hostkit {
 namespace {
 constexpr const char* kFormatName = "vmfx-animation";
 constexpr const char* kUnset = "unset";
@@ -418,4 +418,4 @@ bool LooksLikeJson(const std::uint8_t* bytes, std::size_t size) {
     }
     return false;
 }
-} // namespace vmfx
+} // namespace hostkit
