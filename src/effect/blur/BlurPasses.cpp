@@ -246,17 +246,14 @@ bool BlurRowsFast(const SBlurYuvaLineArgs& args) {
     constexpr int kRows = 4;
     tbb::parallel_for(tbb::blocked_range<int>(0, args.height, 4 * kRows),
                       [&](const tbb::blocked_range<int>& lines) {
-                          // Grows to the widest row a thread has seen, then stays.
-                          thread_local std::vector<float> buffer;
-                          const std::size_t need = static_cast<std::size_t>(args.width) * 4 * kRows;
-                          if (buffer.size() < need)
-                              buffer.resize(need);
+                          float* buffer =
+                              CpuAlignedScratch(static_cast<std::size_t>(args.width) * 4 * kRows);
                           const SBlurYuvaLineArgs local = args; // see RunCpuRowsWith
                           int line = lines.begin();
                           for (; line + kRows <= lines.end(); line += kRows)
-                              BlurRowsAvx2<kRows>(local, line, buffer.data());
+                              BlurRowsAvx2<kRows>(local, line, buffer);
                           for (; line < lines.end(); ++line)
-                              BlurRowsAvx2<1>(local, line, buffer.data());
+                              BlurRowsAvx2<1>(local, line, buffer);
                       });
     return true;
 }
